@@ -1,0 +1,254 @@
+#include "net/kds_api.h"
+
+#include "i18n/kelmar_strings.h"
+#include "net/api_exception.h"
+#include "net/format_error.h"
+#include "net/server_clock.h"
+#include "net/transport_error.h"
+#include "net/uuid_v7.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+namespace {
+
+const QByteArray kClientName = "kelmar-kds/0.1.0";
+
+// The body as a JSON value, or none when it is not valid UTF-8 JSON. An empty body is Undefined.
+std::optional<QJsonValue> tryDecodeJson(const QByteArray &body, QString *problem = nullptr)
+{
+    if (body.isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(body);
+    if (utf8.hasError()) {
+        if (problem)
+            *problem = QStringLiteral("the reply is not UTF-8 text");
+        return std::nullopt;
+    }
+    // Wrapped in an array so that any JSON value, not only objects and arrays, can be read.
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()
+        || document.array().size() != 1) {
+        if (problem)
+            *problem = QStringLiteral("the reply is not JSON: ") + error.errorString();
+        return std::nullopt;
+    }
+    return document.array().first();
+}
+
+bool hasErrorEnvelope(const std::optional<QJsonValue> &value)
+{
+    return value && value->isObject() && value->toObject().value(QStringLiteral("error")).isObject();
+}
+
+QString encodedQuery(const KdsApi::Query &query)
+{
+    QString text;
+    for (const auto &[key, value] : query) {
+        if (!text.isEmpty())
+            text += u'&';
+        text += QString::fromLatin1(QUrl::toPercentEncoding(key)) + u'='
+            + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    return text;
+}
+
+} // namespace
+
+bool gatewayDown(int status, const QByteArray &body)
+{
+    if (status != 502 && status != 503 && status != 504)
+        return false;
+    return !hasErrorEnvelope(tryDecodeJson(body));
+}
+
+QJsonValue decodeJsonBody(const QByteArray &body)
+{
+    QString problem;
+    const std::optional<QJsonValue> value = tryDecodeJson(body, &problem);
+    if (!value)
+        throw FormatError(problem);
+    return *value;
+}
+
+KdsApi::KdsApi(QString baseUrl, PinnedClient *client)
+    : m_baseUrl(std::move(baseUrl)), m_client(client)
+{
+}
+
+QString KdsApi::languageCode() const
+{
+    return m_language ? m_language->code() : m_languageCode;
+}
+
+KdsApi KdsApi::withDeviceToken(std::optional<QString> token) const
+{
+    KdsApi copy = *this;
+    copy.m_deviceToken = std::move(token);
+    return copy;
+}
+
+KdsApi KdsApi::withRoute(std::optional<QString> route) const
+{
+    KdsApi copy = *this;
+    copy.m_route = std::move(route);
+    return copy;
+}
+
+KdsApi KdsApi::withLanguage(const KelmarLanguage *language) const
+{
+    KdsApi copy = *this;
+    copy.m_language = language;
+    if (language)
+        copy.m_languageCode = language->code();
+    return copy;
+}
+
+KdsApi KdsApi::withLanguageCode(QString code) const
+{
+    KdsApi copy = *this;
+    copy.m_language = nullptr;
+    copy.m_languageCode = KelmarLanguage::defaultFor(code);
+    return copy;
+}
+
+KdsApi KdsApi::withTimeout(std::chrono::milliseconds timeout) const
+{
+    KdsApi copy = *this;
+    copy.m_timeout = timeout;
+    return copy;
+}
+
+QCoro::Task<QJsonValue> KdsApi::get(const QString &path) const
+{
+    return _send("GET", path);
+}
+
+QCoro::Task<QJsonValue> KdsApi::get(const QString &path, const Query &query) const
+{
+    return _send("GET", path, true, std::nullopt, std::nullopt, query);
+}
+
+QCoro::Task<QJsonValue> KdsApi::post(const QString &path, const std::optional<QJsonObject> &body) const
+{
+    return _send("POST", path, true, std::nullopt, body.value_or(QJsonObject()));
+}
+
+QCoro::Task<QJsonValue> KdsApi::put(const QString &path, const QJsonObject &body) const
+{
+    return _send("PUT", path, true, std::nullopt, body);
+}
+
+QCoro::Task<QJsonValue> KdsApi::getAsPerson(const QString &token, const QString &path) const
+{
+    return _send("GET", path, true, token);
+}
+
+QCoro::Task<QJsonValue> KdsApi::postAsPerson(const QString &token, const QString &path,
+                                             const std::optional<QJsonObject> &body) const
+{
+    return _send("POST", path, true, token, body.value_or(QJsonObject()));
+}
+
+QUrl KdsApi::realtimeUri() const
+{
+    QUrl url(m_baseUrl);
+    url.setScheme(url.scheme() == u"https" ? QStringLiteral("wss") : QStringLiteral("ws"));
+    url.setPath(url.path(QUrl::FullyEncoded) + QStringLiteral("/realtime"), QUrl::TolerantMode);
+    return url;
+}
+
+QCoro::Task<QJsonValue> KdsApi::_send(QByteArray method, QString path, bool auth,
+                                      std::optional<QString> bearer,
+                                      std::optional<QJsonObject> body,
+                                      std::optional<Query> query) const
+{
+    // The coroutine works on its own copy, so the caller's client object may go away meanwhile.
+    return _sendWith(*this, std::move(method), std::move(path), auth, std::move(bearer),
+                     std::move(body), std::move(query));
+}
+
+QCoro::Task<QJsonValue> KdsApi::_sendWith(KdsApi self, QByteArray method, QString path, bool auth,
+                                          std::optional<QString> bearer,
+                                          std::optional<QJsonObject> body,
+                                          std::optional<Query> query)
+{
+    PinnedRequest request;
+    request.method = method;
+    request.timeout = self.m_timeout;
+    request.url = QUrl(self.m_baseUrl + path);
+    if (!request.url.isValid() || request.url.host().isEmpty())
+        throw FormatError(QStringLiteral("bad request address: ") + self.m_baseUrl + path);
+    if (query)
+        request.url.setQuery(encodedQuery(*query), QUrl::TolerantMode);
+
+    const QString language = self.languageCode();
+    auto &headers = request.headers;
+    headers.emplaceBack("Accept", "application/json");
+    headers.emplaceBack("X-Client", kClientName);
+    if (self.m_route)
+        headers.emplaceBack("X-Kelmar-Route", self.m_route->toUtf8());
+    headers.emplaceBack("Accept-Language", KelmarLanguage::acceptLanguageFor(language).toUtf8());
+    if (body)
+        headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
+    if (bearer)
+        headers.emplaceBack("Authorization", "Bearer " + bearer->toUtf8());
+    else if (auth && self.m_deviceToken)
+        headers.emplaceBack("Authorization", "Device " + self.m_deviceToken->toUtf8());
+    if (method != "GET")
+        headers.emplaceBack("Idempotency-Key", uuidV7().toLatin1());
+    if (body)
+        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+
+    if (!self.m_client)
+        throw TransportError(QNetworkReply::OperationCanceledError,
+                             QStringLiteral("the HTTP client is closed"));
+    const PinnedResponse response = co_await self.m_client->send(std::move(request));
+
+    if (gatewayDown(response.status, response.body))
+        throw OfflineException(QStringLiteral("HTTP ") + QString::number(response.status));
+    kdsHeardServer(response.header("date"));
+
+    if (response.status < 400)
+        co_return decodeJsonBody(response.body);
+
+    const QString serverError = kelmarStringsFor(language).serverError();
+    const std::optional<QJsonValue> value = tryDecodeJson(response.body);
+    if (!hasErrorEnvelope(value))
+        throw ApiException(response.status, QStringLiteral("INTERNAL_ERROR"), serverError);
+    const QJsonObject error = value->toObject().value(QStringLiteral("error")).toObject();
+    const QJsonValue code = error.value(QStringLiteral("code"));
+    const QJsonValue message = error.value(QStringLiteral("message"));
+    const QJsonValue details = error.value(QStringLiteral("details"));
+    throw ApiException(response.status,
+                       code.isString() ? code.toString() : QStringLiteral("INTERNAL_ERROR"),
+                       message.isString() ? message.toString() : serverError,
+                       details.isObject() ? details.toObject() : QJsonObject());
+}
+
+QCoro::Task<QString> KdsApi::_signIn(KdsApi self, QString login, QString password)
+{
+    const QJsonObject body{{QStringLiteral("login"), login.trimmed()},
+                           {QStringLiteral("password"), password}};
+    const QJsonValue reply = co_await self._send("POST", QStringLiteral("/auth/login"), false,
+                                                 std::nullopt, body);
+    const QJsonValue token = reply.toObject().value(QStringLiteral("accessToken"));
+    if (!token.isString())
+        throw FormatError(QStringLiteral("the sign-in reply carries no access token"));
+    co_return token.toString();
+}
+
+QCoro::Task<> KdsApi::_signOut(KdsApi self, QString token)
+{
+    try {
+        co_await self.postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
+    } catch (...) {
+        // Signing out is best effort; the token expires on the server anyway.
+    }
+}

@@ -1,0 +1,272 @@
+#include "net/pinned_client.h"
+
+#include "net/offline_exception.h"
+#include "net/transport_error.h"
+
+#include <QCoreApplication>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <coroutine>
+#include <exception>
+
+namespace {
+
+// Failures that mean the server could not be reached (or stopped answering).
+bool isConnectionFailure(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::ProtocolFailure: // the peer did not speak HTTP or broke off mid-reply
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Watches one reply: the two waits, the end, and the reply vanishing with its manager. Completes
+// exactly once and resumes the waiting coroutine from the event loop, never from inside a signal
+// of the reply.
+class PendingReply : public QObject
+{
+public:
+    PendingReply(QNetworkReply *reply, std::chrono::milliseconds timeout)
+        : m_reply(reply), m_timeout(timeout)
+    {
+        m_headerTimer.setSingleShot(true);
+        m_bodyTimer.setSingleShot(true);
+        connect(&m_headerTimer, &QTimer::timeout, this, [this] {
+            timeOut(QStringLiteral("no response within %1 ms").arg(m_timeout.count()));
+        });
+        connect(&m_bodyTimer, &QTimer::timeout, this, [this] {
+            timeOut(QStringLiteral("response body not complete within %1 ms").arg(m_timeout.count()));
+        });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &PendingReply::headersArrived);
+        connect(reply, &QNetworkReply::finished, this, &PendingReply::finished);
+        connect(reply, &QObject::destroyed, this, [this] {
+            fail(std::make_exception_ptr(TransportError(QNetworkReply::OperationCanceledError,
+                                                        QStringLiteral("the HTTP client was closed"))));
+        });
+        m_headerTimer.start(m_timeout);
+    }
+
+    ~PendingReply() override
+    {
+        if (m_reply) {
+            disconnect(m_reply, nullptr, this, nullptr);
+            m_reply->abort();
+            m_reply->deleteLater();
+        }
+    }
+
+    bool done() const { return m_done; }
+    void setWaiting(std::coroutine_handle<> waiting) { m_waiting = waiting; }
+
+    PinnedResponse take()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return std::move(m_response);
+    }
+
+private:
+    void headersArrived()
+    {
+        if (!m_headerTimer.isActive() || !m_reply
+            || !m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
+        m_headerTimer.stop();
+        m_bodyTimer.start(m_timeout);
+    }
+
+    void timeOut(const QString &what)
+    {
+        m_timedOut = what;
+        if (m_reply)
+            m_reply->abort(); // ends in finished()
+    }
+
+    void finished()
+    {
+        QNetworkReply *reply = m_reply;
+        if (!reply || m_done)
+            return;
+        disconnect(reply, nullptr, this, nullptr);
+        m_reply = nullptr;
+        reply->deleteLater();
+
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (m_timedOut) {
+            fail(std::make_exception_ptr(OfflineException(*m_timedOut)));
+        } else if (error == QNetworkReply::OperationCanceledError) {
+            fail(std::make_exception_ptr(TransportError(error, QStringLiteral("request cancelled"))));
+        } else if (isConnectionFailure(error)) {
+            fail(std::make_exception_ptr(OfflineException(reply->errorString())));
+        } else if (status.isValid()) {
+            m_response.status = status.toInt();
+            m_response.headers = reply->rawHeaderPairs();
+            m_response.body = reply->readAll();
+            complete();
+        } else {
+            fail(std::make_exception_ptr(TransportError(error, reply->errorString())));
+        }
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        if (m_done)
+            return;
+        m_error = std::move(error);
+        complete();
+    }
+
+    void complete()
+    {
+        m_done = true;
+        m_headerTimer.stop();
+        m_bodyTimer.stop();
+        // Resume later from the event loop: the coroutine may destroy this object, and the reply
+        // or its manager may be in the middle of being destroyed right now.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard = QPointer<PendingReply>(this)] {
+                if (guard && guard->m_waiting)
+                    std::exchange(guard->m_waiting, nullptr).resume();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QPointer<QNetworkReply> m_reply;
+    std::chrono::milliseconds m_timeout;
+    QTimer m_headerTimer;
+    QTimer m_bodyTimer;
+    std::optional<QString> m_timedOut;
+    bool m_done = false;
+    std::coroutine_handle<> m_waiting;
+    PinnedResponse m_response;
+    std::exception_ptr m_error;
+};
+
+struct PendingAwaiter {
+    PendingReply *pending;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) { pending->setWaiting(waiting); }
+    PinnedResponse await_resume() { return pending->take(); }
+};
+
+QCoro::Task<PinnedResponse> awaitReply(std::unique_ptr<PendingReply> pending)
+{
+    co_return co_await PendingAwaiter{pending.get()};
+}
+
+} // namespace
+
+std::optional<QByteArray> PinnedResponse::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+PinnedClient::PinnedClient(FingerprintFn fingerprint, QObject *parent)
+    : QObject(parent), m_fingerprint(std::move(fingerprint))
+{
+}
+
+PinnedClient::~PinnedClient()
+{
+    m_closing = true;
+    // Destroying the managers destroys their replies; each waiting call then ends cancelled.
+    m_retired.clear();
+    m_manager.reset();
+}
+
+PinnedNetworkAccessManager *PinnedClient::managerForNextRequest()
+{
+    const std::optional<QString> fingerprint = m_fingerprint ? m_fingerprint() : std::nullopt;
+    if (m_manager && fingerprint != m_managerFingerprint) {
+        // Connections kept alive by the old manager passed the old pin; let its requests finish
+        // and open new connections through a new manager.
+        m_retired.push_back(std::move(m_manager));
+        pruneRetired();
+    }
+    if (!m_manager) {
+        m_manager = std::make_unique<PinnedNetworkAccessManager>(m_fingerprint);
+        m_managerFingerprint = fingerprint;
+    }
+    return m_manager.get();
+}
+
+void PinnedClient::pruneRetired()
+{
+    std::erase_if(m_retired, [](const std::unique_ptr<PinnedNetworkAccessManager> &manager) {
+        return manager->findChildren<QNetworkReply *>().isEmpty();
+    });
+}
+
+QCoro::Task<PinnedResponse> PinnedClient::send(PinnedRequest request)
+{
+    PinnedNetworkAccessManager *manager = managerForNextRequest();
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : std::as_const(request.headers))
+        networkRequest.setRawHeader(name, value);
+    // A redirect may only stay on the same server, so tokens never travel elsewhere.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::SameOriginRedirectPolicy);
+    QNetworkReply *reply = request.body
+        ? manager->sendCustomRequest(networkRequest, request.method, *request.body)
+        : manager->sendCustomRequest(networkRequest, request.method);
+    connect(reply, &QObject::destroyed, this, [this] {
+        if (!m_closing)
+            QTimer::singleShot(0, this, &PinnedClient::pruneRetired);
+    });
+    return awaitReply(std::make_unique<PendingReply>(reply, request.timeout));
+}
+
+void PinnedClient::cancelAll()
+{
+    QList<QNetworkReply *> replies;
+    if (m_manager)
+        replies += m_manager->findChildren<QNetworkReply *>();
+    for (const auto &manager : m_retired)
+        replies += manager->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : std::as_const(replies)) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
+
+int PinnedClient::requestsUnderWay() const
+{
+    int count = 0;
+    const auto countIn = [&count](const QNetworkAccessManager *manager) {
+        for (const QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+            count += reply->isRunning() ? 1 : 0;
+    };
+    if (m_manager)
+        countIn(m_manager.get());
+    for (const auto &manager : m_retired)
+        countIn(manager.get());
+    return count;
+}
+
+std::unique_ptr<PinnedClient> pinnedClient(FingerprintFn fingerprint)
+{
+    return std::make_unique<PinnedClient>(std::move(fingerprint));
+}

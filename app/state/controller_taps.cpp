@@ -1,0 +1,315 @@
+// Dish taps, task actions, the offline queue and undo of the screen controller.
+#include "state/kds_controller.h"
+
+#include "i18n/strings.h"
+#include "kitchen/clock.h"
+#include "net/api_exception.h"
+#include "net/offline_exception.h"
+#include "net/uuid_v7.h"
+#include "state/prefs_store.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString keyPendingTaps = QStringLiteral("pendingTaps");
+const QString keyCancelSeen = QStringLiteral("cancelSeen");
+constexpr qsizetype maxTaps = 20;
+
+QString taskPath(const QString &taskId, const QString &step)
+{
+    return QStringLiteral("/kitchen-tasks/") + taskId + QLatin1Char('/') + step;
+}
+
+} // namespace
+
+bool KdsController::_edgeWithout(const ApiException &error)
+{
+    return error.status() == 503 && error.code() == u"OFFLINE_UNAVAILABLE";
+}
+
+QCoro::Task<void> KdsController::markDish(const KitchenTask &task, const TaskItem &item)
+{
+    if (task.ordersOnly())
+        co_return;
+    QString to;
+    if (item.status == u"WAITING")
+        to = QStringLiteral("COOKING");
+    else if (item.status == u"COOKING")
+        to = QStringLiteral("READY");
+    else
+        co_return;
+    _requireLine();
+
+    const DishTap tap{uuidV7(), task.id, item, item.status, to, kdsNow()};
+    m_taps.append(tap);
+    while (m_taps.size() > maxTaps)
+        m_taps.removeFirst();
+
+    const QString id = tap.clientEventId;
+    const QString action = to == u"COOKING" ? QStringLiteral("start") : QStringLiteral("ready");
+    auto run = SharedRun::start([this, tap, action]() -> QCoro::Task<void> {
+        co_await _mark(tap, action, {});
+    });
+    if (!run->done()) {
+        m_tapRuns.insert(id, run);
+        connect(run.get(), &SharedRun::finished, this, [this, id] { m_tapRuns.remove(id); });
+    }
+    co_await run->wait();
+}
+
+QCoro::Task<void> KdsController::_queue(QueuedAction action)
+{
+    m_pending.append(std::move(action));
+    co_await _savePending();
+}
+
+QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject extra)
+{
+    const QString step = QStringLiteral("items/") + tap.item.orderItemId + QLatin1Char('/') + action;
+    QJsonObject body{{QStringLiteral("partNo"), tap.item.partNo}};
+    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+        body.insert(it.key(), it.value());
+    body.insert(QStringLiteral("clientEventId"), tap.clientEventId);
+    body.insert(QStringLiteral("occurredAt"), isoUtc(tap.occurredAt));
+
+    m_tapsInFlight.append(tap);
+    _applyPending();
+    notify();
+
+    std::exception_ptr failure;
+    try {
+        if (!m_pending.isEmpty()) {
+            try {
+                co_await _flush();
+            } catch (const OfflineException &) {
+                m_online = false;
+            }
+        }
+        if (!m_pending.isEmpty() || !m_api) {
+            co_await _queue(QueuedAction{tap.taskId, step, body});
+        } else {
+            bool queue = false;
+            try {
+                co_await m_api->post(taskPath(tap.taskId, step), body);
+                m_online = true;
+            } catch (const OfflineException &) {
+                m_online = false;
+                queue = true;
+            } catch (const ApiException &e) {
+                if (!_edgeWithout(e)) {
+                    const QString id = tap.clientEventId;
+                    m_taps.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
+                    detach(refresh(), "refresh");
+                    throw;
+                }
+                queue = true;
+            }
+            if (queue)
+                co_await _queue(QueuedAction{tap.taskId, step, body});
+            else
+                co_await refresh();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const QString id = tap.clientEventId;
+    m_tapsInFlight.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
+    _applyPending();
+    notify();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> KdsController::act(const QString &taskId, const QString &step, const QJsonObject &body)
+{
+    const QString key = taskId + QLatin1Char('/') + step;
+    std::shared_ptr<SharedRun> run = m_actsInFlight.value(key);
+    if (!run) {
+        run = SharedRun::start([this, taskId, step, body]() -> QCoro::Task<void> {
+            co_await _act(taskId, step, body);
+        });
+        if (!run->done()) {
+            m_actsInFlight.insert(key, run);
+            connect(run.get(), &SharedRun::finished, this, [this, key] { m_actsInFlight.remove(key); });
+        }
+    }
+    co_await run->wait();
+}
+
+QCoro::Task<void> KdsController::_act(QString taskId, QString step, QJsonObject extra)
+{
+    _requireLine();
+    QJsonObject body = extra;
+    body.insert(QStringLiteral("clientEventId"), uuidV7());
+    body.insert(QStringLiteral("occurredAt"), isoUtc(kdsNow()));
+
+    if (!m_pending.isEmpty()) {
+        try {
+            co_await _flush();
+        } catch (const OfflineException &) {
+            m_online = false;
+        }
+    }
+    if (!m_pending.isEmpty() || !m_api) {
+        co_await _queue(QueuedAction{taskId, step, body});
+        _applyPending();
+        notify();
+        co_return;
+    }
+    bool queue = false;
+    try {
+        co_await m_api->post(taskPath(taskId, step), body);
+        m_online = true;
+    } catch (const OfflineException &) {
+        m_online = false;
+        queue = true;
+    }
+    if (queue) {
+        co_await _queue(QueuedAction{taskId, step, body});
+        _applyPending();
+        notify();
+        co_return;
+    }
+    co_await refresh();
+}
+
+QCoro::Task<void> KdsController::_flush()
+{
+    if (!m_flushing) {
+        auto run = SharedRun::start([this]() -> QCoro::Task<void> { co_await _flushQueue(); });
+        if (run->done())
+            co_return co_await run->wait();
+        m_flushing = run;
+        connect(run.get(), &SharedRun::finished, this, [this, run] {
+            if (m_flushing == run)
+                m_flushing.reset();
+        });
+    }
+    const auto running = m_flushing;
+    co_await running->wait();
+}
+
+QCoro::Task<void> KdsController::_flushQueue()
+{
+    while (!m_pending.isEmpty() && m_api) {
+        const QueuedAction action = m_pending.first();
+        QJsonObject body = action.body;
+        body.insert(QStringLiteral("offline"), true);
+        try {
+            co_await m_api->post(taskPath(action.taskId, action.step), body);
+            m_online = true;
+        } catch (const ApiException &e) {
+            if (action.dishStep() && _edgeWithout(e))
+                throw OfflineException(e.toString());
+            setMessage(strings().notApplied(e.userMessage(strings())));
+        }
+        // Sent or dropped: the action leaves the queue. It is still the first one, as only this
+        // replay removes actions from the front and undo waits for the replay to end.
+        const qsizetype at = m_pending.indexOf(action);
+        if (at >= 0)
+            m_pending.removeAt(at);
+        co_await _savePending();
+    }
+}
+
+QCoro::Task<void> KdsController::_savePending()
+{
+    try {
+        if (m_pending.isEmpty())
+            co_await m_secure->write(keyPendingTaps, std::nullopt);
+        else
+            co_await m_secure->write(keyPendingTaps, encodePending(m_pending));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
+    }
+}
+
+QCoro::Task<QList<QueuedAction>> KdsController::_loadPending()
+{
+    try {
+        const std::optional<QString> stored = co_await m_secure->read(keyPendingTaps);
+        if (!stored)
+            co_return {};
+        co_return decodePending(*stored);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << e.what();
+    }
+    co_return {};
+}
+
+void KdsController::_applyPending()
+{
+    m_queue = applyPending(m_serverQueue, m_pending, m_tapsInFlight);
+}
+
+std::optional<DishTap> KdsController::lastTap() const
+{
+    if (m_taps.isEmpty() || !m_device || m_device->readyUndoSeconds <= 0)
+        return std::nullopt;
+    const DishTap &tap = m_taps.last();
+    if (tap.occurredAt.msecsTo(kdsNow()) < m_device->readyUndoSeconds * 1000)
+        return tap;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> KdsController::undoUntil() const
+{
+    const auto tap = lastTap();
+    if (!tap)
+        return std::nullopt;
+    return tap->occurredAt.addSecs(m_device->readyUndoSeconds);
+}
+
+QCoro::Task<void> KdsController::undoLastTap()
+{
+    const std::optional<DishTap> tap = lastTap();
+    if (!tap)
+        co_return;
+    const QString id = tap->clientEventId;
+    m_taps.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
+    if (const auto run = m_tapRuns.value(id))
+        co_await run->settle();
+    if (const auto flushing = m_flushing)
+        co_await flushing->settle();
+
+    const auto queued = std::find_if(m_pending.cbegin(), m_pending.cend(),
+                                     [&id](const QueuedAction &a) { return a.clientEventId() == id; });
+    if (queued != m_pending.cend()) {
+        m_pending.erase(queued);
+        co_await _savePending();
+        _applyPending();
+        notify();
+        co_return;
+    }
+    const DishTap reverse{uuidV7(), tap->taskId, tap->item, tap->to, tap->from, kdsNow()};
+    const QJsonObject extra{{QStringLiteral("status"), tap->to}};
+    co_await _mark(reverse, QStringLiteral("undo"), extra);
+}
+
+QCoro::Task<void> KdsController::dismissCancelled(const QString &taskId)
+{
+    m_cancelSeen.insert(taskId);
+    QSet<QString> listed;
+    for (const KitchenTask &task : m_queue.cancelled)
+        listed.insert(task.id);
+    m_cancelSeen.intersect(listed);
+    QJsonArray ids;
+    for (const KitchenTask &task : m_queue.cancelled)
+        if (m_cancelSeen.contains(task.id))
+            ids.append(task.id);
+    m_prefs.write(keyCancelSeen, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    notify();
+    co_return;
+}
+
+QList<KitchenTask> KdsController::cancelledToSee() const
+{
+    QList<KitchenTask> result;
+    for (const KitchenTask &task : m_queue.cancelled)
+        if (!m_cancelSeen.contains(task.id))
+            result.append(task);
+    return result;
+}

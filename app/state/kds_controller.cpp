@@ -1,0 +1,424 @@
+#include "state/kds_controller.h"
+
+#include "state/controller_errors.h"
+
+#include "connect/network_join.h"
+#include "i18n/kelmar_language.h"
+#include "i18n/strings.h"
+#include "kitchen/clock.h"
+#include "net/edge_pin.h"
+#include "net/pinned_client.h"
+#include "net/server_address.h"
+#include "net/uuid_v7.h"
+#include "state/prefs_store.h"
+#include "theme/theme_choice.h"
+#include "voice/kds_voice.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString keyCoreUrl = QStringLiteral("coreUrl");
+const QString keyEdgeFingerprint = QStringLiteral("edgeFingerprint");
+const QString keyEdgeAway = QStringLiteral("edgeAway");
+const QString keyScreenTheme = QStringLiteral("screenTheme");
+const QString keyCancelSeen = QStringLiteral("cancelSeen");
+const QString keyDeviceToken = QStringLiteral("deviceToken");
+const QString keyNetworkLink = QStringLiteral("kelmar.networkLink");
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+KdsController::KdsController(KelmarLanguage &language, NetworkJoin &join, PrefsStore &prefs,
+                             KelmarThemeChoice &themeChoice, Options options, QObject *parent)
+    : QObject(parent)
+    , m_language(language)
+    , m_join(join)
+    , m_prefs(prefs)
+    , m_themeChoice(themeChoice)
+    , m_secure(options.secure ? std::move(options.secure) : SecureStore::platform())
+    , m_voice(std::make_unique<KdsVoice>())
+    , m_defaultServer(options.defaultServer)
+    , m_realtime(options.realtime)
+    , m_pollEvery(options.pollEvery)
+    , m_reconnectAfter(options.reconnectAfter)
+    , m_eventDebounce(options.eventDebounce)
+    , m_requestTimeout(options.requestTimeout)
+    , m_said(&stringsFor(language.code()))
+{
+    m_pollTimer.setSingleShot(false);
+    m_reconnectTimer.setSingleShot(true);
+    m_eventTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (!m_device)
+            detach(_resume(), "resume");
+        else
+            detach(refresh(), "refresh");
+    });
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { _connectRealtime(); });
+    connect(&m_eventTimer, &QTimer::timeout, this, [this] { detach(refresh(), "refresh"); });
+    connect(&m_language, &KelmarLanguage::changed, this, [this] { _languageChanged(); });
+    _screenThemeChanged();
+}
+
+KdsController::~KdsController()
+{
+    _stopLoops();
+}
+
+const Strings &KdsController::strings() const
+{
+    return stringsFor(m_language.code());
+}
+
+QString KdsController::secureStoreMessage() const
+{
+    return strings().secureStore();
+}
+
+void KdsController::setMessage(std::optional<QString> text)
+{
+    m_message = std::move(text);
+}
+
+KdsApi KdsController::_api(const QString &url, const QString &token) const
+{
+    if (!m_client)
+        const_cast<KdsController *>(this)->m_client = std::make_unique<PinnedClient>();
+    return KdsApi(url, m_client.get())
+        .withDeviceToken(token)
+        .withTimeout(m_requestTimeout)
+        .withRoute(_routeOf(url))
+        .withLanguage(&m_language);
+}
+
+KdsApi KdsController::personClient(const QString &server) const
+{
+    if (!m_client)
+        const_cast<KdsController *>(this)->m_client = std::make_unique<PinnedClient>();
+    return KdsApi(server, m_client.get()).withTimeout(m_requestTimeout).withLanguage(&m_language);
+}
+
+// ---------------------------------------------------------------- start-up
+
+QCoro::Task<void> KdsController::start()
+{
+    co_await m_voice->start();
+
+    const std::optional<QString> coreUrl = m_prefs.read(keyCoreUrl);
+    m_serverUrl = coreUrl.value_or(m_defaultServer);
+    m_manualServer = coreUrl.has_value() && !m_join.hasLink();
+    currentEdgeFingerprint = m_prefs.read(keyEdgeFingerprint);
+    m_edgeAway = m_prefs.read(keyEdgeAway) == QStringLiteral("1");
+    setScreenTheme(m_prefs.read(keyScreenTheme).value_or(QStringLiteral("DARK")));
+
+    // Dismissed cancellations: ids up to the first element that is not a text.
+    const QJsonDocument seen = QJsonDocument::fromJson(m_prefs.read(keyCancelSeen).value_or(QStringLiteral("[]")).toUtf8());
+    if (seen.isArray()) {
+        for (const QJsonValue &id : seen.array()) {
+            if (!id.isString())
+                break;
+            m_cancelSeen.insert(id.toString());
+        }
+    }
+
+    std::optional<QString> token;
+    if (const std::optional<QString> oldToken = m_prefs.read(keyDeviceToken)) {
+        bool moved = true;
+        try {
+            co_await m_secure->write(keyDeviceToken, *oldToken);
+        } catch (const SecureStoreError &e) {
+            moved = false;
+            qDebug().noquote() << "KDS: secure store unwritable, the old token is dropped:" << errorText(e);
+            setMessage(strings().secureStore());
+        }
+        m_prefs.write(keyDeviceToken, std::nullopt);
+        if (moved)
+            token = co_await _readToken();
+    } else {
+        token = co_await _readToken();
+    }
+
+    m_pending.append(co_await _loadPending());
+
+    if (token) {
+        m_api = _api(m_serverUrl, *token);
+        co_await _resume();
+    }
+    m_starting = false;
+    notify();
+}
+
+QCoro::Task<std::optional<QString>> KdsController::_readToken()
+{
+    try {
+        co_return co_await m_secure->read(keyDeviceToken);
+    } catch (const SecureStoreError &e) {
+        qDebug().noquote() << "KDS: device token unreadable, pairing again:" << errorText(e);
+        setMessage(strings().secureStore());
+    }
+    try {
+        co_await m_secure->write(keyDeviceToken, std::nullopt);
+    } catch (const SecureStoreError &) {
+        // The token is given up either way.
+    }
+    co_return std::nullopt;
+}
+
+void KdsController::setScreenTheme(const QString &theme)
+{
+    if (theme == m_screenTheme)
+        return;
+    m_screenTheme = theme;
+    _screenThemeChanged();
+}
+
+void KdsController::_screenThemeChanged()
+{
+    m_themeChoice.setFallback(m_screenTheme == u"LIGHT" ? KelmarThemeMode::light : KelmarThemeMode::dark);
+}
+
+void KdsController::_languageChanged()
+{
+    const Strings &old = *m_said;
+    const Strings &now = strings();
+    m_said = &now;
+    const auto retranslate = [&](std::optional<QString> &text) {
+        if (!text)
+            return;
+        const std::pair<QString, QString> pairs[] = {
+            {old.edgeNotice(), now.edgeNotice()},
+            {old.noServerRetrying(), now.noServerRetrying()},
+            {old.deviceRevoked(), now.deviceRevoked()},
+            {old.secureStore(), now.secureStore()},
+            {old.notApplied(QString()), now.notApplied(QString())},
+        };
+        for (const auto &[from, to] : pairs)
+            text->replace(from, to);
+    };
+    retranslate(m_message);
+    retranslate(m_lastError);
+    notify();
+    if (m_api && m_api->deviceToken() && m_device)
+        detach(refresh(), "refresh");
+}
+
+// ---------------------------------------------------------------- branch edge server
+
+bool KdsController::onBranchEdge() const
+{
+    if (const auto &link = m_join.link())
+        return !m_serverUrl.isEmpty() && m_serverUrl != link->serverUrl();
+    const QUrl url(m_serverUrl);
+    return url.isValid() && !url.host().isEmpty() && isLocalHost(url.host());
+}
+
+QString KdsController::edgeNotice() const
+{
+    return strings().edgeNotice();
+}
+
+QString KdsController::_routeOf(const QString &url) const
+{
+    if (const auto &link = m_join.link())
+        return url == link->serverUrl() ? QStringLiteral("CLOUD") : QStringLiteral("EDGE");
+    const QUrl parsed(url);
+    return isLocalHost(parsed.host()) ? QStringLiteral("EDGE") : QStringLiteral("CLOUD");
+}
+
+void KdsController::_setEdgeAway(bool away)
+{
+    m_edgeAway = away;
+    m_prefs.write(keyEdgeAway, away ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+}
+
+std::optional<QString> KdsController::_restingMessage() const
+{
+    if (m_edgeAway && !onBranchEdge())
+        return edgeNotice();
+    return std::nullopt;
+}
+
+QString KdsController::_withEdge(const QString &text) const
+{
+    const auto resting = _restingMessage();
+    return resting ? *resting + QStringLiteral(". ") + text : text;
+}
+
+std::optional<QString> KdsController::_withoutEdge(const std::optional<QString> &text) const
+{
+    if (!text)
+        return std::nullopt;
+    const QString notice = edgeNotice();
+    if (*text == notice)
+        return std::nullopt;
+    const QString prefix = notice + QStringLiteral(". ");
+    if (text->startsWith(prefix))
+        return text->mid(prefix.size());
+    return text;
+}
+
+QCoro::Task<void> KdsController::_useBranchEdge()
+{
+    if (!m_join.hasLink() || !m_device || !m_api || onBranchEdge())
+        co_return;
+    const DeviceInfo device = *m_device;
+    if (!device.branchEdgeUrl) {
+        if (m_edgeAway) {
+            _setEdgeAway(false);
+            m_message = _withoutEdge(m_message);
+            m_lastError = _withoutEdge(m_lastError);
+        }
+        co_return;
+    }
+    if (!device.branchEdgeFingerprint || !device.branchEdgeUrl->startsWith(QStringLiteral("https://")))
+        co_return;
+    QString edgeUrl;
+    try {
+        edgeUrl = normalizeServerUrl(*device.branchEdgeUrl);
+    } catch (const ServerAddressError &) {
+        co_return;
+    }
+    currentEdgeFingerprint = *device.branchEdgeFingerprint;
+    m_prefs.write(keyEdgeFingerprint, *device.branchEdgeFingerprint);
+
+    const std::optional<QString> token = m_api->deviceToken();
+    if (!token)
+        co_return;
+    const KdsApi edge = _api(edgeUrl, *token);
+    try {
+        const QJsonValue reply = co_await edge.get(QStringLiteral("/devices/me"));
+        if (DeviceInfo::fromJson(reply.toObject()).id != device.id)
+            co_return;
+    } catch (...) {
+        co_return;
+    }
+    m_api = edge;
+    m_serverUrl = edgeUrl;
+    m_prefs.write(keyCoreUrl, edgeUrl);
+    if (m_edgeAway) {
+        _setEdgeAway(false);
+        if (m_message && m_message->startsWith(edgeNotice()))
+            m_message.reset();
+        m_lastError = _withoutEdge(m_lastError);
+    }
+}
+
+QCoro::Task<bool> KdsController::_leaveSilentEdge()
+{
+    const auto &link = m_join.link();
+    if (!link || !m_api || !m_api->deviceToken() || !onBranchEdge())
+        co_return false;
+    const QString cloudUrl = link->serverUrl();
+    const KdsApi cloud = _api(cloudUrl, *m_api->deviceToken());
+    try {
+        const QJsonValue reply = co_await cloud.get(QStringLiteral("/devices/me"));
+        const DeviceInfo probe = DeviceInfo::fromJson(reply.toObject());
+        if (m_device && probe.id != m_device->id)
+            co_return false;
+    } catch (...) {
+        co_return false;
+    }
+    m_api = cloud;
+    m_serverUrl = cloudUrl;
+    m_prefs.write(keyCoreUrl, cloudUrl);
+    _setEdgeAway(true);
+    setMessage(edgeNotice());
+    _connectRealtime();
+    notify();
+    co_return true;
+}
+
+QCoro::Task<void> KdsController::_followMove()
+{
+    if (onBranchEdge()) {
+        if (co_await _leaveSilentEdge()) {
+            if (!m_device)
+                co_await _resume();
+            else
+                co_await refresh();
+        }
+        co_return;
+    }
+    if (!m_api)
+        co_return;
+    if (co_await followNetworkMove()) {
+        if (!m_api || !m_api->deviceToken())
+            co_return;
+        m_api = _api(m_serverUrl, *m_api->deviceToken());
+        if (!m_device) {
+            co_await _resume();
+        } else {
+            _connectRealtime();
+            co_await refresh();
+        }
+    }
+}
+
+QCoro::Task<bool> KdsController::followNetworkMove()
+{
+    const std::optional<QString> moved = co_await m_join.followMove();
+    if (!moved)
+        co_return false;
+    m_serverUrl = *moved;
+    m_prefs.write(keyCoreUrl, *moved);
+    notify();
+    co_return true;
+}
+
+// ---------------------------------------------------------------- binding ends
+
+QCoro::Task<void> KdsController::_forget(std::optional<QString> message, bool revoked)
+{
+    co_await m_secure->write(keyDeviceToken, std::nullopt);
+    _stopLoops();
+    m_api.reset();
+    m_device.reset();
+    m_revoked = revoked;
+    _setEdgeAway(false);
+    setMessage(std::move(message));
+    notify();
+}
+
+QCoro::Task<void> KdsController::unpair()
+{
+    co_await _forget(std::nullopt);
+}
+
+QCoro::Task<void> KdsController::leaveNetwork()
+{
+    if (!m_pending.isEmpty())
+        throw TapsNotSent(!m_device.has_value());
+    co_await _forget(std::nullopt);
+    m_prefs.write(keyCoreUrl, std::nullopt);
+    m_prefs.write(keyScreenTheme, std::nullopt);
+    m_prefs.write(keyNetworkLink, std::nullopt);
+    m_serverUrl.clear();
+    m_manualServer = false;
+    setScreenTheme(QStringLiteral("DARK"));
+    m_join.left();
+    notify();
+}
+
+QCoro::Task<void> KdsController::connectByAddress(const QString &address)
+{
+    const QString url = normalizeServerUrl(address);
+    m_serverUrl = url;
+    m_manualServer = true;
+    m_prefs.write(keyCoreUrl, url);
+    m_join.manual();
+    notify();
+    co_return;
+}
+
+void KdsController::bindAgain()
+{
+    m_revoked = false;
+    notify();
+}

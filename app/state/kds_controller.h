@@ -1,0 +1,237 @@
+#pragma once
+
+#include "kitchen/assembly.h"
+#include "kitchen/board.h"
+#include "kitchen/device_info.h"
+#include "kitchen/kitchen_task.h"
+#include "kitchen/stop_list.h"
+#include "net/api_exception.h"
+#include "net/kds_api.h"
+#include "state/pending.h"
+#include "state/realtime.h"
+#include "state/secure_store.h"
+#include "state/shared_run.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class KelmarLanguage;
+class KelmarThemeChoice;
+class KdsVoice;
+class NetworkJoin;
+class PinnedClient;
+class PrefsStore;
+class Strings;
+
+// The two views of the station screen.
+enum class StationMode { orders, dishes };
+
+// How a controller is built; the defaults are the program's.
+struct KdsControllerOptions
+{
+    QString defaultServer = QStringLiteral("http://localhost:3000/api/v1");
+    RealtimeOpener realtime = webSocketRealtime;
+    std::chrono::milliseconds pollEvery{std::chrono::seconds(10)};
+    // For tests: the protected store (the platform's store when none) and shorter periods.
+    std::unique_ptr<SecureStore> secure;
+    std::chrono::milliseconds reconnectAfter{std::chrono::seconds(5)};
+    std::chrono::milliseconds eventDebounce{300};
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(10)};
+};
+
+// The screen controller: holds everything the screens show and performs every operation they ask
+// for. Each change ends with `changed`; screens re-read the state then. Runs on the UI thread only.
+class KdsController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Options = KdsControllerOptions;
+
+    KdsController(KelmarLanguage &language, NetworkJoin &join, PrefsStore &prefs,
+                  KelmarThemeChoice &themeChoice, Options options = {}, QObject *parent = nullptr);
+    ~KdsController() override;
+
+    // Restores the stored state and resumes a bound device. Called once.
+    QCoro::Task<void> start();
+
+    // --- state read by the screens
+    KelmarLanguage &language() const { return m_language; }
+    NetworkJoin &join() const { return m_join; }
+    PrefsStore &prefs() const { return m_prefs; }
+    SecureStore &secure() const { return *m_secure; }
+    KdsVoice &voice() const { return *m_voice; }
+    const std::optional<KdsApi> &api() const { return m_api; }
+    const QString &serverUrl() const { return m_serverUrl; }
+    bool manualServer() const { return m_manualServer; }
+    bool edgeAway() const { return m_edgeAway; }
+    bool online() const { return m_online; }
+    bool live() const { return m_live; }
+    bool starting() const { return m_starting; }
+    bool revoked() const { return m_revoked; }
+    const std::optional<DeviceInfo> &device() const { return m_device; }
+    const StationQueue &queue() const { return m_queue; }
+    const StationQueue &serverQueue() const { return m_serverQueue; }
+    const QList<AssemblyOrder> &assembly() const { return m_assembly; }
+    const Board &board() const { return m_board; }
+    const QList<Staff> &staff() const { return m_staff; }
+    bool staffUnknown() const { return m_staffUnknown; }
+    const std::optional<QDateTime> &updatedAt() const { return m_updatedAt; }
+    const QSet<QString> &cancelSeen() const { return m_cancelSeen; }
+    const QString &screenTheme() const { return m_screenTheme; }
+    const QList<QueuedAction> &pending() const { return m_pending; }
+    const QList<DishTap> &taps() const { return m_taps; }
+    const std::optional<QString> &message() const { return m_message; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    bool codeRefreshed() const { return m_codeRefreshed; }
+    QString secureStoreMessage() const;
+    // For tests and diagnostics: the timers' state.
+    const QTimer &pollTimer() const { return m_pollTimer; }
+    const QTimer &reconnectTimer() const { return m_reconnectTimer; }
+    bool socketOpen() const { return m_socket != nullptr; }
+
+    // --- refresh, polling and the live channel
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> retryNow();
+
+    // --- dish taps, the offline queue and undo
+    QCoro::Task<void> markDish(const KitchenTask &task, const TaskItem &item);
+    QCoro::Task<void> act(const QString &taskId, const QString &step, const QJsonObject &body = {});
+    QCoro::Task<void> undoLastTap();
+    std::optional<DishTap> lastTap() const;
+    std::optional<QDateTime> undoUntil() const;
+    QCoro::Task<void> dismissCancelled(const QString &taskId);
+    QList<KitchenTask> cancelledToSee() const;
+
+    // --- branch edge server
+    bool onBranchEdge() const;
+    QString edgeNotice() const;
+    QCoro::Task<bool> followNetworkMove();
+
+    // --- assembly, stop list and staff
+    QCoro::Task<void> check(const QString &orderId, const QString &itemId, bool checked);
+    QCoro::Task<void> readyForPickup(const QString &orderId);
+    QCoro::Task<void> orderReady(const KitchenTask &task);
+    QCoro::Task<void> startAssembly(const QString &orderId);
+    QCoro::Task<void> startNow(const QString &orderId);
+    QCoro::Task<void> remakeFromAssembly(const QString &taskId, const QString &reason);
+    QCoro::Task<void> overrideReady(const QString &orderId, const QString &login, const QString &password,
+                                    const QString &reason);
+    QCoro::Task<StopList> stopList();
+    QCoro::Task<void> setStop(const QString &variantId, const std::optional<QString> &reason, bool stopped);
+    QCoro::Task<void> signOut(const Staff &staff);
+
+    // --- binding
+    QCoro::Task<void> unpair();
+    QCoro::Task<void> leaveNetwork();
+    QCoro::Task<void> connectByAddress(const QString &address);
+    void bindAgain();
+
+    // --- internal steps, public for the tests that drive them
+    KdsApi _api(const QString &url, const QString &token) const;
+    QString _routeOf(const QString &url) const;
+    QCoro::Task<void> _resume();
+    QCoro::Task<void> _loadDevice();
+    QCoro::Task<void> _recheckDevice();
+    void _schedulePoll();
+    void _connectRealtime();
+    void _stopLoops();
+    QCoro::Task<void> _forget(std::optional<QString> message, bool revoked = false);
+    QCoro::Task<void> _flush();
+    void _applyPending();
+    QCoro::Task<void> _savePending();
+    QCoro::Task<QList<QueuedAction>> _loadPending();
+    void _requireLine() const;
+    QCoro::Task<void> _loadStaff();
+    QCoro::Task<void> _useBranchEdge();
+    QCoro::Task<bool> _leaveSilentEdge();
+    QCoro::Task<void> _followMove();
+    void _setEdgeAway(bool away);
+    std::optional<QString> _restingMessage() const;
+    QString _withEdge(const QString &text) const;
+    std::optional<QString> _withoutEdge(const std::optional<QString> &text) const;
+    static bool _edgeWithout(const ApiException &error);
+
+signals:
+    void changed();
+
+private:
+    const Strings &strings() const;
+    void notify() { emit changed(); }
+    void setMessage(std::optional<QString> text);
+    QCoro::Task<std::optional<QString>> _readToken();
+    void _languageChanged();
+    void _screenThemeChanged();
+    void _socketLost();
+    void onRealtimeMessage(const QJsonObject &message);
+    QCoro::Task<void> _mark(DishTap tap, QString action, QJsonObject extra);
+    QCoro::Task<void> _act(QString taskId, QString step, QJsonObject extra);
+    QCoro::Task<void> _flushQueue();
+    QCoro::Task<void> _queue(QueuedAction action);
+    QCoro::Task<void> _assembly(QString path, QJsonObject body);
+    void _speak(const DeviceInfo &device);
+    void setScreenTheme(const QString &theme);
+    KdsApi personClient(const QString &server) const;
+
+    KelmarLanguage &m_language;
+    NetworkJoin &m_join;
+    PrefsStore &m_prefs;
+    KelmarThemeChoice &m_themeChoice;
+    std::unique_ptr<SecureStore> m_secure;
+    std::unique_ptr<KdsVoice> m_voice;
+    QString m_defaultServer;
+    RealtimeOpener m_realtime;
+    std::chrono::milliseconds m_pollEvery;
+    std::chrono::milliseconds m_reconnectAfter;
+    std::chrono::milliseconds m_eventDebounce;
+    std::chrono::milliseconds m_requestTimeout;
+    std::unique_ptr<PinnedClient> m_client;
+    const Strings *m_said = nullptr;
+
+    std::optional<KdsApi> m_api;
+    QString m_serverUrl;
+    bool m_manualServer = false;
+    bool m_edgeAway = false;
+    bool m_online = true;
+    bool m_live = false;
+    bool m_starting = true;
+    bool m_codeRefreshed = false;
+    std::optional<QDateTime> m_deviceCheckedAt;
+    QTimer m_pollTimer;
+    QTimer m_reconnectTimer;
+    QTimer m_eventTimer;
+    std::unique_ptr<RealtimeStream> m_socket;
+
+    std::optional<DeviceInfo> m_device;
+    StationQueue m_queue;
+    StationQueue m_serverQueue;
+    QList<AssemblyOrder> m_assembly;
+    Board m_board;
+    QList<Staff> m_staff;
+    bool m_staffUnknown = false;
+    std::optional<QDateTime> m_updatedAt;
+    QSet<QString> m_cancelSeen;
+    QString m_screenTheme = QStringLiteral("DARK");
+
+    QList<QueuedAction> m_pending;
+    QList<DishTap> m_taps;
+    QList<DishTap> m_tapsInFlight;
+    QHash<QString, std::shared_ptr<SharedRun>> m_tapRuns;
+    QHash<QString, std::shared_ptr<SharedRun>> m_actsInFlight;
+    std::shared_ptr<SharedRun> m_flushing;
+
+    bool m_revoked = false;
+    std::optional<QString> m_message;
+    std::optional<QString> m_lastError;
+};

@@ -1,0 +1,175 @@
+#include "state/pending.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+QString encodePending(const QList<QueuedAction> &pending)
+{
+    QJsonArray array;
+    for (const QueuedAction &action : pending)
+        array.append(QJsonObject{{QStringLiteral("taskId"), action.taskId},
+                                 {QStringLiteral("step"), action.step},
+                                 {QStringLiteral("body"), action.body}});
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<QueuedAction> decodePending(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw PendingFormatError("not JSON: " + error.errorString().toStdString());
+    if (!doc.isArray())
+        throw PendingFormatError("not a JSON array");
+    QList<QueuedAction> result;
+    const QJsonArray array = doc.array();
+    result.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        const QJsonObject object = element.toObject();
+        const QJsonValue taskId = object.value(QStringLiteral("taskId"));
+        const QJsonValue step = object.value(QStringLiteral("step"));
+        const QJsonValue body = object.value(QStringLiteral("body"));
+        if (!element.isObject() || !taskId.isString() || !step.isString() || !body.isObject())
+            throw PendingFormatError("element " + std::to_string(i) + " is not {taskId, step, body}");
+        result.append(QueuedAction{taskId.toString(), step.toString(), body.toObject()});
+    }
+    return result;
+}
+
+QString shownTaskStatus(const QString &step)
+{
+    if (step == u"start" || step == u"undo-ready" || step == u"resume" || step == u"resolve")
+        return QStringLiteral("COOKING");
+    if (step == u"ready")
+        return QStringLiteral("STATION_READY");
+    if (step == u"pause")
+        return QStringLiteral("PAUSED");
+    return {};
+}
+
+QString isoUtc(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+namespace {
+
+struct Overlay
+{
+    bool pending = false;
+    QString status;
+};
+
+using DishOverlay = QHash<QString, Overlay>;
+
+bool allReady(const KitchenTask &task)
+{
+    for (const TaskItem &item : task.items)
+        if (!item.ready())
+            return false;
+    return true;
+}
+
+KitchenTask overlaid(const KitchenTask &task, const DishOverlay &dishes)
+{
+    QList<TaskItem> items;
+    items.reserve(task.items.size());
+    for (const TaskItem &item : task.items) {
+        const auto it = dishes.constFind(item.key());
+        items.append(it == dishes.constEnd() ? item : item.withStatus(it->status, it->pending));
+    }
+    return task.withItems(items);
+}
+
+} // namespace
+
+StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> &pending,
+                          const QList<DishTap> &tapsInFlight)
+{
+    if (pending.isEmpty() && tapsInFlight.isEmpty())
+        return server;
+
+    QList<KitchenTask> active = server.active;
+    QList<KitchenTask> ready = server.recentlyReady;
+    QHash<QString, DishOverlay> overlay;
+
+    static const QRegularExpression dishStep(QStringLiteral("^items/([^/]+)/(start|ready|undo)$"));
+    for (const QueuedAction &action : pending) {
+        const QRegularExpressionMatch match = dishStep.match(action.step);
+        if (match.hasMatch()) {
+            const QString verb = match.captured(2);
+            QString status;
+            if (verb == u"start")
+                status = QStringLiteral("COOKING");
+            else if (verb == u"ready")
+                status = QStringLiteral("READY");
+            else
+                status = action.body.value(QStringLiteral("status")).toString() == u"READY"
+                             ? QStringLiteral("COOKING")
+                             : QStringLiteral("WAITING");
+            const qint64 partNo = action.body.value(QStringLiteral("partNo")).toInteger(0);
+            overlay[action.taskId][TaskItem::keyOf(match.captured(1), partNo)] = Overlay{true, status};
+            continue;
+        }
+        const QString shown = shownTaskStatus(action.step);
+        if (shown.isEmpty())
+            continue;
+        for (qsizetype i = 0; i < active.size(); ++i) {
+            if (active.at(i).id != action.taskId)
+                continue;
+            KitchenTask copy = KitchenTask::_copy(active.at(i), true, shown);
+            if (shown == u"STATION_READY") {
+                active.removeAt(i);
+                ready.prepend(std::move(copy));
+            } else {
+                active[i] = std::move(copy);
+            }
+            break;
+        }
+    }
+
+    for (const DishTap &tap : tapsInFlight)
+        overlay[tap.taskId][tap.item.key()] = Overlay{false, tap.to};
+
+    if (!overlay.isEmpty()) {
+        QList<KitchenTask> newActive;
+        QList<KitchenTask> newReady;
+        QList<KitchenTask> activeDone;
+        newActive.reserve(active.size() + ready.size());
+        for (KitchenTask &task : ready) {
+            const auto it = overlay.constFind(task.id);
+            if (it == overlay.constEnd())
+                continue;
+            task = overlaid(task, *it);
+            if (!allReady(task))
+                newActive.append(task);
+        }
+        for (KitchenTask &task : active) {
+            const auto it = overlay.constFind(task.id);
+            if (it != overlay.constEnd()) {
+                task = overlaid(task, *it);
+                if (allReady(task)) {
+                    activeDone.append(task);
+                    continue;
+                }
+            }
+            newActive.append(task);
+        }
+        newReady = activeDone;
+        for (const KitchenTask &task : ready) {
+            if (!overlay.contains(task.id) || allReady(task))
+                newReady.append(task);
+        }
+        active = std::move(newActive);
+        ready = std::move(newReady);
+    }
+
+    StationQueue shown = server;
+    shown.active = std::move(active);
+    shown.recentlyReady = std::move(ready);
+    return shown;
+}

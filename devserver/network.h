@@ -1,0 +1,90 @@
+#pragma once
+
+#include "devserver/accounts.h"
+#include "devserver/change.h"
+#include "devserver/devices.h"
+#include "devserver/directory.h"
+#include "devserver/kitchen_model.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <QQueue>
+#include <QTimer>
+
+#include <optional>
+
+namespace devserver {
+
+// Values the network's server hands out as they are: versions, environment word and brand.
+struct ServerSettings {
+    QString serverVersion = QStringLiteral("0.1.0-dev");
+    QString minKdsVersion;                               // empty: no minimum
+    QString environment = QStringLiteral("development");  // the word of "/.well-known/kelmar-environment"
+    QString brandColor = QStringLiteral("#15803D");
+    QString logoUrl;
+    QJsonArray voicePhrases;  // the branch's phrases, {"event", "textRu", "textKk"}
+};
+
+// A stored reply to a request with an "Idempotency-Key".
+struct StoredReply {
+    QByteArray fingerprint;
+    int status = 200;
+    QByteArray body;
+};
+
+// The whole state of one restaurant network's server, shared by every listener that serves it (the cloud
+// address and a branch edge address alike): kitchen, accounts, devices, the directory and the server clock.
+// Every change goes through publish(), which tells the live channels.
+class Network : public QObject {
+    Q_OBJECT
+public:
+    explicit Network(QObject *parent = nullptr);
+    ~Network() override;
+
+    // The server's clock: the system clock shifted by the test offset.
+    QDateTime now() const;
+    void setClockOffset(qint64 milliseconds);
+    qint64 clockOffset() const { return clockOffset_; }
+
+    KitchenModel &kitchen() { return kitchen_; }
+    Accounts &accounts() { return accounts_; }
+    Devices &devices() { return devices_; }
+    Directory &directory() { return directory_; }
+    ServerSettings &settings() { return settings_; }
+
+    QJsonObject deviceJson(const Device &device) const;
+    QJsonObject networkInfo(const QString &companyId) const;
+    Actor actorOf(const Device &device) const;
+
+    void publish(const Change &change);
+    bool unbindDevice(const QString &deviceId);
+
+    std::optional<StoredReply> storedReply(const QByteArray &key) const;
+    void storeReply(const QByteArray &key, const StoredReply &reply);
+
+    // Watch the clock every second for changes that need no request (a pre-order coming due, lateness).
+    void watchClock(bool on);
+
+signals:
+    void changed(const devserver::Change &change);
+    void deviceUnbound(const QString &deviceId);
+    void eventApplied(const QString &deviceId, const QString &clientEventId);
+
+private:
+    void tick();
+
+    qint64 clockOffset_ = 0;
+    KitchenModel kitchen_;
+    Accounts accounts_;
+    Devices devices_;
+    Directory directory_;
+    ServerSettings settings_;
+    QHash<QByteArray, StoredReply> replies_;
+    QQueue<QByteArray> replyOrder_;
+    QHash<QString, QByteArray> digests_;
+    QTimer clock_;
+};
+
+} // namespace devserver

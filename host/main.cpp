@@ -1,0 +1,6 @@
+#include "state/entry.h"
+
+int main(int argc, char **argv)
+{
+    return kdsMain(argc, argv);
+}

@@ -1,0 +1,110 @@
+#include "win/host_startup.h"
+
+#include "win/command_line.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <iostream>
+
+namespace kds::win {
+
+namespace {
+
+// Points a standard stream at the console. freopen is the usual way; Wine's msvcrt (and so a
+// MinGW build run under it) refuses to reopen a stream that never had a descriptor, so there the
+// stream's descriptor is given the console's handle directly.
+void reopenOnConsole(FILE *stream, int descriptor, DWORD stdHandle)
+{
+    FILE *ignored = nullptr;
+    if (freopen_s(&ignored, "CONOUT$", "w", stream) != 0 || _fileno(stream) < 0) {
+        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             OPEN_EXISTING, 0, nullptr);
+        if (console == INVALID_HANDLE_VALUE)
+            return;
+        const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(console), _O_TEXT);
+        if (opened < 0) {
+            ::CloseHandle(console);
+            return;
+        }
+        _dup2(opened, descriptor);
+        _close(opened);
+#if defined(__MINGW32__) && !defined(_UCRT)
+        stream->_file = descriptor;
+#endif
+        ::SetStdHandle(stdHandle, reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+    }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+}
+
+// The stream has no usable OS handle (a GUI program started without redirection).
+bool unconnected(FILE *stream)
+{
+    const int fd = _fileno(stream);
+    return fd < 0 || _get_osfhandle(fd) == -1 || _get_osfhandle(fd) == -2;
+}
+
+} // namespace
+
+ConsoleResult attachConsole(void (*resync)())
+{
+    if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (unconnected(stdout))
+            reopenOnConsole(stdout, 1, STD_OUTPUT_HANDLE);
+        if (unconnected(stderr))
+            reopenOnConsole(stderr, 2, STD_ERROR_HANDLE);
+        std::ios::sync_with_stdio();
+        return ConsoleResult::parent;
+    }
+    if (!::IsDebuggerPresent())
+        return ConsoleResult::none;
+    if (!::AllocConsole())
+        return ConsoleResult::none;
+    reopenOnConsole(stdout, 1, STD_OUTPUT_HANDLE);
+    reopenOnConsole(stderr, 2, STD_ERROR_HANDLE);
+    std::ios::sync_with_stdio();
+    if (resync)
+        resync();
+    return ConsoleResult::allocated;
+}
+
+bool initializeComApartment()
+{
+    return SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+}
+
+HANDLE createInstanceMutex()
+{
+    return ::CreateMutexW(nullptr, FALSE, instanceMutexName);
+}
+
+bool keepDisplayAwake()
+{
+    return ::SetThreadExecutionState(keepAwakeState) != 0;
+}
+
+std::vector<std::string> processArguments()
+{
+    return applicationArguments(::GetCommandLineW());
+}
+
+std::string modulePathUtf8()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return argumentToUtf8(path);
+}
+
+} // namespace kds::win

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace kds::win {
+
+// The process-level steps of the host's start-up, in the order the entry runs them.
+
+inline constexpr wchar_t instanceMutexName[] = L"VembaApp-kds";
+// ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED.
+inline constexpr EXECUTION_STATE keepAwakeState = 0x80000003;
+
+// How the program reached a console.
+enum class ConsoleResult { parent, allocated, none };
+
+// Attaches to the console of the parent process. When there is none and a debugger is present,
+// opens a console of its own and reopens stdout and stderr on it; `resync` (may be null) then lets
+// the UI engine pick up the new streams. A stream that has no handle after attaching to the parent
+// is opened on that console too, so output reaches the prompt that started the program; streams
+// the parent redirected are left as they are.
+ConsoleResult attachConsole(void (*resync)() = nullptr);
+
+// COM for this thread as a single-threaded apartment. True when COM is initialised (and must be
+// uninitialised at the end).
+bool initializeComApartment();
+
+// The named mutex, not initially owned. Its handle is kept for the life of the process; whether
+// another copy already holds the name is not examined.
+HANDLE createInstanceMutex();
+
+// Keeps the display and the system awake while this thread runs. True when Windows accepted it.
+bool keepDisplayAwake();
+
+// The application's arguments from the process command line (program dropped, UTF-8).
+std::vector<std::string> processArguments();
+
+// The executable's own path as UTF-8.
+std::string modulePathUtf8();
+
+} // namespace kds::win

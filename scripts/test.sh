@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs every test: installs what is missing, builds, runs the suite, then the suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded time, and the Windows layer
+# cross-compiled and run under Wine.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc)
+
+echo "== build and test"
+"$root/scripts/build.sh" "$root/build"
+(cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+echo "== sanitizers"
+"$root/scripts/build.sh" "$root/build-asan" -DKDS_SANITIZE=ON -DKDS_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+   ctest --output-on-failure --parallel "$jobs" --timeout 900)
+
+if [ -x "$root/scripts/fuzz.sh" ]; then
+  echo "== fuzzers"
+  "$root/scripts/fuzz.sh" "$root/build-fuzz" "${KDS_FUZZ_SECONDS:-20}"
+fi
+
+if [ -x "$root/scripts/test-windows.sh" ]; then
+  echo "== Windows layer under Wine"
+  "$root/scripts/test-windows.sh" "$root/build-win"
+fi
+echo "== all tests passed"

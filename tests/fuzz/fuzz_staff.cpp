@@ -1,0 +1,12 @@
+#include "kitchen/kitchen_task.h"
+
+#include "fuzz_json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    return fuzzJsonObject(data, size, [](const QJsonObject &o) {
+        for (const Staff &s : staffFromJson(o, QStringLiteral("s1")))
+            (void)s.shortName();
+        (void)staffFromJson(o, std::nullopt);
+    });
+}
