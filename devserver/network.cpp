@@ -115,16 +115,18 @@ void Network::storeReply(const QByteArray &key, const StoredReply &reply)
         replies_.remove(replyOrder_.dequeue());
 }
 
-void Network::watchClock(bool on)
+void Network::holdClock()
 {
-    if (on == clock_.isActive())
-        return;
-    if (on) {
+    if (clockHolds_++ == 0) {
         digests_ = kitchen_.timeDigests(now());
         clock_.start();
-    } else {
-        clock_.stop();
     }
+}
+
+void Network::releaseClock()
+{
+    if (clockHolds_ > 0 && --clockHolds_ == 0)
+        clock_.stop();
 }
 
 void Network::tick()

@@ -64,8 +64,10 @@ public:
     std::optional<StoredReply> storedReply(const QByteArray &key) const;
     void storeReply(const QByteArray &key, const StoredReply &reply);
 
-    // Watch the clock every second for changes that need no request (a pre-order coming due, lateness).
-    void watchClock(bool on);
+    // While somebody holds it, the clock is watched every second for changes that need no request (a pre-order
+    // coming due, a hold ending, lateness); the live channels hold it while they have connections.
+    void holdClock();
+    void releaseClock();
 
 signals:
     void changed(const devserver::Change &change);
@@ -85,6 +87,7 @@ private:
     QQueue<QByteArray> replyOrder_;
     QHash<QString, QByteArray> digests_;
     QTimer clock_;
+    int clockHolds_ = 0;
 };
 
 } // namespace devserver

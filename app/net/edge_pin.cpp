@@ -39,9 +39,9 @@ void pinWebSocket(QWebSocket *socket, FingerprintFn fingerprint)
                      [socket, fingerprint = std::move(fingerprint)](const QList<QSslError> &errors) {
                          const std::optional<QString> expected =
                              fingerprint ? fingerprint() : std::nullopt;
-                         // QWebSocket does not show the peer's certificate; its TLS socket does.
-                         QSslCertificate peer;
-                         if (const auto *tls = socket->findChild<QSslSocket *>())
+                         QSslCertificate peer = socket->sslConfiguration().peerCertificate();
+                         // Should the socket not show it, its TLS socket does.
+                         if (const auto *tls = socket->findChild<QSslSocket *>(); peer.isNull() && tls)
                              peer = tls->peerCertificate();
                          if (pinAccepts(peer, expected))
                              socket->ignoreSslErrors(errors);

@@ -73,7 +73,7 @@ ConsoleResult attachConsole(void (*resync)())
 
 bool initializeComApartment()
 {
-    return SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    return SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
 HANDLE createInstanceMutex()

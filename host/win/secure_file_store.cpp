@@ -24,6 +24,13 @@ std::string describe(const char *what, DWORD code)
     throw SecureFileStoreError(kind, describe(what, code), code);
 }
 
+void checkFolder(const std::wstring &folder)
+{
+    if (folder.empty())
+        throw SecureFileStoreError(SecureFileStoreError::Kind::unavailable,
+                                   "no folder for the protected store");
+}
+
 void checkKey(std::string_view key)
 {
     if (key.empty())
@@ -133,6 +140,7 @@ std::wstring SecureFileStore::pathFor(std::string_view key) const
 std::optional<std::string> SecureFileStore::read(std::string_view key) const
 {
     checkKey(key);
+    checkFolder(m_folder);
     // Sharing delete lets another copy of the program rename its new file over this one meanwhile.
     const FileHandle file = openFile(pathFor(key), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                      OPEN_EXISTING);
@@ -178,6 +186,7 @@ std::optional<std::string> SecureFileStore::read(std::string_view key) const
 void SecureFileStore::write(std::string_view key, const std::optional<std::string> &value)
 {
     checkKey(key);
+    checkFolder(m_folder);
     const std::wstring path = pathFor(key);
     if (!value) {
         if (!::DeleteFileW(path.c_str())) {

@@ -34,7 +34,8 @@ private:
 class SecureFileStore
 {
 public:
-    // Stale temporary files older than an hour, left by a crashed write, are removed here.
+    // Stale temporary files older than an hour, left by a crashed write, are removed here. An
+    // empty folder (no user profile) makes every operation fail as unavailable.
     explicit SecureFileStore(std::wstring folder);
 
     // The current user's folder: %LOCALAPPDATA%\Vemba\kds\secure.

@@ -35,7 +35,7 @@ enum class KelmarHttpFailure {
     other,       // TLS refused, malformed reply, unsupported address
 };
 
-// The outcome of an KelmarHttpRequest. Redirects are not followed: a 3xx reply arrives as it is.
+// The outcome of a KelmarHttpRequest. Redirects are not followed: a 3xx reply arrives as it is.
 struct KelmarHttpOutcome
 {
     KelmarHttpFailure failure = KelmarHttpFailure::other;
@@ -49,4 +49,5 @@ struct KelmarHttpOutcome
     std::optional<QByteArray> header(const QByteArray &name) const;
 };
 
+// Sends the request on a fresh client; never throws for a failed request, it says how it failed.
 QCoro::Task<KelmarHttpOutcome> kelmarSendHttp(KelmarHttpRequest request);

@@ -190,6 +190,8 @@ public:
 
 TestServer::TestServer(QObject *parent) : QObject(parent), m_listener(std::make_unique<Listener>(this))
 {
+    qRegisterMetaType<QWebSocket *>();
+    qRegisterMetaType<TestRequest>();
 }
 
 TestServer::~TestServer()

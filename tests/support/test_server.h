@@ -181,5 +181,6 @@ private:
     int m_connectionCount = 0;
 };
 
-// So that QTest data tables can hold replies.
+// So that QTest data tables can hold replies and QSignalSpy can record requests.
 Q_DECLARE_METATYPE(TestReply)
+Q_DECLARE_METATYPE(TestRequest)

@@ -327,6 +327,21 @@ TEST(unusableFolderIsUnavailable)
         CHECK(std::string(e.what()).find("Windows error") != std::string::npos);
     }
     CHECK_EQ(readBytes(blocked), std::string("not a folder"));
+
+    // No folder at all (no profile to put it in): unavailable, never the current drive's root.
+    SecureFileStore nowhere(L"");
+    try {
+        nowhere.write("deviceToken", "t");
+        CHECK(!"write without a folder succeeded");
+    } catch (const SecureFileStoreError &e) {
+        CHECK(e.kind() == Kind::unavailable);
+    }
+    try {
+        nowhere.read("deviceToken");
+        CHECK(!"read without a folder succeeded");
+    } catch (const SecureFileStoreError &e) {
+        CHECK(e.kind() == Kind::unavailable);
+    }
 }
 
 TEST(defaultFolderIsPerUserLocalData)

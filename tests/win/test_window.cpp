@@ -58,6 +58,17 @@ RECT windowRect(HWND window)
     return rect;
 }
 
+// The child's rectangle in its parent's client coordinates equals the whole client area.
+bool fillsParent(HWND child, HWND parent)
+{
+    RECT rect{};
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT *>(&rect), 2);
+    RECT client{};
+    ::GetClientRect(parent, &client);
+    return ::EqualRect(&rect, &client);
+}
+
 SIZE clientSize(HWND window)
 {
     RECT rect{};
@@ -118,8 +129,7 @@ TEST(hostWindowFollowsTheDpiAndTheTheme)
     CHECK_EQ(created.bottom - created.top, LONG(expected.height));
 
     // The engine's view fills the client area and follows it.
-    CHECK_EQ(clientSize(window->content).cx, clientSize(hwnd).cx);
-    CHECK_EQ(clientSize(window->content).cy, clientSize(hwnd).cy);
+    CHECK(fillsParent(window->content, hwnd));
     CHECK(::GetParent(window->content) == hwnd);
 
     // Dark title bar: attribute 20 set to true on this window.
@@ -133,8 +143,7 @@ TEST(hostWindowFollowsTheDpiAndTheTheme)
     pumpMessages();
     CHECK_EQ(clientSize(hwnd).cx, LONG(scaleToDpi(480, dpi)));
     CHECK_EQ(clientSize(hwnd).cy, LONG(scaleToDpi(600, dpi)));
-    CHECK_EQ(clientSize(window->content).cx, clientSize(hwnd).cx);
-    CHECK_EQ(clientSize(window->content).cy, clientSize(hwnd).cy);
+    CHECK(fillsParent(window->content, hwnd));
     // A size above the minimum is taken as asked.
     const PixelSize frame = frameOf(hwnd);
     const int wide = scaleToDpi(900, dpi) + frame.width;

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "devserver/api_exchange.h"
+#include "devserver/faults.h"
+#include "devserver/realtime_hub.h"
+#include "devserver/request_log.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QHostAddress>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace devserver {
+
+class ApiRoutes;
+class DirectoryRoutes;
+class Network;
+
+// What one listener serves and where.
+struct FrontConfig {
+    QString name = QStringLiteral("cloud");  // label in the request log
+    bool edge = false;                       // plays the branch edge server
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 port = 0;                        // 0: a free port
+    QString basePath = QStringLiteral("/api/v1");
+    bool api = true;                         // the network server's API and live channel
+    bool directory = false;                  // the directory service below the base path
+    bool probe = false;                      // the connectivity probe at probePath (204, empty)
+    QString probePath = QStringLiteral("/generate_204");
+    bool control = true;                     // "/_control/..." from loopback
+    QSslCertificate certificate;             // with a key: HTTPS and WSS
+    QSslKey key;
+};
+
+// One HTTP(S) listener of the server on Qt HttpServer: it writes every reply itself (so each carries the "date"
+// header and replies can be held back, delayed or dropped by the fault switches), hands WebSocket upgrades of
+// the live channel to its RealtimeHub, and can stop listening and start again on the same port.
+class HttpFront : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using ControlHandler = std::function<ApiReply(HttpFront &front, const ApiRequest &request)>;
+
+    HttpFront(Network &network, FrontConfig config, QObject *parent = nullptr);
+    ~HttpFront() override;
+
+    bool start(QString *error = nullptr);
+    // Refuses new connections and drops the open ones (HTTP and live channel), as a stopped process would.
+    void stopListening();
+    bool resumeListening(QString *error = nullptr);
+    bool isListening() const { return listening_; }
+
+    quint16 port() const { return port_; }
+    bool tls() const { return !config_.certificate.isNull(); }
+    QUrl origin() const;
+    QUrl baseUrl() const;
+    QString baseUrlText() const { return baseUrl().toString(); }
+    // SHA-256 of the certificate's DER encoding, 64 lower-case hex digits; empty without TLS.
+    QString certificateFingerprint() const;
+    const FrontConfig &config() const { return config_; }
+
+    Faults &faults() { return faults_; }
+    RealtimeHub &realtime() { return *hub_; }
+    RequestLog &log() { return log_; }
+    void setControl(ControlHandler handler) { control_ = std::move(handler); }
+    // Open HTTP connections (not counting the live channel).
+    int openConnections() const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    enum class After { keep, close, abort };
+    struct Outgoing {
+        QByteArray bytes;
+        After after = After::keep;
+    };
+    struct Queue {
+        QPointer<QTcpSocket> socket;
+        quint64 reserved = 0;
+        quint64 written = 0;
+        std::map<quint64, Outgoing> ready;
+    };
+    ApiReply route(const ApiRequest &request, const QString &fullPath);
+    QByteArray render(const ApiReply &reply, bool head, bool close) const;
+    quint64 reserve(QTcpSocket *socket);
+    void deliver(QTcpSocket *socket, quint64 slot, Outgoing outgoing);
+    static ApiReply gatewayPage(int status);
+
+    Network &network_;
+    FrontConfig config_;
+    Faults faults_;
+    RequestLog log_;
+    std::unique_ptr<RealtimeHub> hub_;
+    std::unique_ptr<ApiRoutes> api_;
+    std::unique_ptr<DirectoryRoutes> directory_;
+    ControlHandler control_;
+    QHash<QTcpSocket *, Queue> queues_;
+    quint16 port_ = 0;
+    bool listening_ = false;
+};
+
+} // namespace devserver

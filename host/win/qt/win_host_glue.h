@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+#include <windows.h>
+
+class QWindow;
+
+// Applies the Windows host layer to the program's top-level Qt window: the placement scaled for
+// the monitor's DPI when its native window is created, the minimum tracking size, and the title
+// bar that follows the Windows light/dark setting (again on every colorization change). Qt itself
+// follows WM_DPICHANGED and keeps its view in the whole client area.
+class WinHostGlue : public QObject, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    // Arranges for the glue to be installed as soon as the application object exists (the
+    // application's entry creates it). Call before that.
+    static void install();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    explicit WinHostGlue(QObject *parent);
+    static void createForApplication();
+    void attach(QWindow *window);
+
+    HWND m_window = nullptr;
+};
