@@ -278,10 +278,11 @@ QJsonObject Accounts::setupSecondFactor(const QJsonObject &body)
     for (qsizetype i = 0; i < secret.size(); i += 4)
         grouped += (i ? QStringLiteral(" ") : QString()) + secret.mid(i, 4);
     const QString label = QString::fromLatin1(QUrl::toPercentEncoding(issuer + QLatin1Char(':') + account->phone, ":"));
-    const QString uri = QStringLiteral("otpauth://totp/%1?secret=%2&issuer=%3&algorithm=SHA1&digits=%4&period=%5")
-                            .arg(label, secret, QString::fromLatin1(QUrl::toPercentEncoding(issuer)))
-                            .arg(Totp::digits)
-                            .arg(Totp::stepSeconds);
+    // Put together piece by piece: the label holds percent signs that arg() would take for placeholders.
+    const QString uri = QStringLiteral("otpauth://totp/") + label + QStringLiteral("?secret=") + secret +
+                        QStringLiteral("&issuer=") + QString::fromLatin1(QUrl::toPercentEncoding(issuer)) +
+                        QStringLiteral("&algorithm=SHA1&digits=") + QString::number(Totp::digits) +
+                        QStringLiteral("&period=") + QString::number(Totp::stepSeconds);
     return QJsonObject{{QStringLiteral("otpauthUri"), uri},
                        {QStringLiteral("key"), grouped},
                        {QStringLiteral("account"), shownPhone(account->phone)}};
@@ -372,7 +373,7 @@ void Accounts::changePassword(const QString &token, const QJsonObject &body)
         counter = Totp::match(account->totpSecret, code, clock_());
         if (code.trimmed().isEmpty())
             problems.append({QStringLiteral("code"), QStringLiteral("REQUIRED"), texts::codeRequired});
-        else if (!counter || *counter <= account->lastTotpCounter)
+        else if (!counter || *counter < account->lastTotpCounter)  // the step of the sign-in itself still counts
             problems.append({QStringLiteral("code"), QStringLiteral("WRONG_CODE"), texts::wrongCode});
     }
     if (!problems.isEmpty())

@@ -28,7 +28,7 @@ ApiReply ApiReply::error(const ApiError &error, Lang lang)
     ApiReply reply = json(error.envelope(lang), error.status);
     const QJsonValue retry = error.details.value(QStringLiteral("retryAfterSeconds"));
     if (retry.isDouble())
-        reply.headers.append({"Retry-After", QByteArray::number(qint64(retry.toDouble()))});
+        reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray::number(qint64(retry.toDouble()))));
     return reply;
 }
 

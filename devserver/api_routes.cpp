@@ -283,7 +283,7 @@ ApiReply ApiRoutes::handle(const ApiRequest &request)
                 ApiReply reply;
                 reply.status = stored->status;
                 reply.body = stored->body;
-                reply.headers.append({"Idempotent-Replayed", "true"});
+                reply.headers.append(qMakePair(QByteArray("Idempotent-Replayed"), QByteArray("true")));
                 return reply;
             }
         }

@@ -68,7 +68,7 @@ public:
     bool edgeCutOff() const { return edgeCutOff_; }
     bool edgeCutOffTaskSteps() const { return edgeCutOffTaskSteps_; }
 
-    // The live channel: refuse the auth message (close with 4401), stay silent after it (no "ready"), or refuse
+    // The live channel: refuse the auth message (close with 1008), stay silent after it (no "ready"), or refuse
     // the WebSocket upgrade itself (403).
     void setRefuseLiveAuth(bool on) { refuseLiveAuth_ = on; }
     bool refuseLiveAuth() const { return refuseLiveAuth_; }

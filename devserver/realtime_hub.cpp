@@ -10,7 +10,8 @@
 namespace devserver {
 
 namespace {
-constexpr auto closeUnauthorized = QWebSocketProtocol::CloseCode(4401);
+// Refused auth (and an unbound device) closes with "policy violated"; the codes 4000-4999 do not fit Qt's enum.
+constexpr auto closeUnauthorized = QWebSocketProtocol::CloseCodePolicyViolated;
 }
 
 RealtimeHub::RealtimeHub(Network &network, Faults &faults, QObject *parent)

@@ -32,8 +32,7 @@ void RequestLog::answered(qint64 number, int status, qint64 elapsedMs)
     const QString text = QStringLiteral("%1 %2%3 %4 %5 %6 ms")
                              .arg(request.at.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz")),
                                   label_.isEmpty() ? QString() : label_ + QLatin1Char(' '),
-                                  QString::fromLatin1(request.method), request.path, shown)
-                             .arg(elapsedMs);
+                                  QString::fromLatin1(request.method), request.path, shown, QString::number(elapsedMs));
     if (output_) {
         fprintf(output_, "%s\n", text.toUtf8().constData());
         fflush(output_);

@@ -1,10 +1,13 @@
 #include "kitchen/clock.h"
 
+#include "kitchen/local_time.h"
+
 std::chrono::milliseconds kdsServerOffset{0};
 
 QDateTime kdsSystemNow()
 {
-    return QDateTime::currentDateTime().addMSecs(kdsServerOffset.count());
+    // A fixed-offset local time: compares as fast as UTC and shows the local wall clock.
+    return kdsLocalAt(QDateTime::currentMSecsSinceEpoch() + kdsServerOffset.count());
 }
 
 std::function<QDateTime()> kdsNow = kdsSystemNow;

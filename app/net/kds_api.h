@@ -50,8 +50,8 @@ public:
     KdsApi withDeviceToken(std::optional<QString> token) const;
     // "CLOUD" or "EDGE" for the "X-Kelmar-Route" header; none sends no such header.
     KdsApi withRoute(std::optional<QString> route) const;
-    // Follows the language as it changes (the object must outlive the client or be destroyed
-    // first, after which the last fixed code is used).
+    // Follows the language as it changes; should the object be destroyed, the code it had when
+    // given here is used.
     KdsApi withLanguage(const KelmarLanguage *language) const;
     KdsApi withLanguageCode(QString code) const;
     // 10 seconds unless a test sets it shorter.
@@ -83,14 +83,13 @@ public:
     // The live channel's address: ws/wss, the same host and port, the path followed by "/realtime".
     QUrl realtimeUri() const;
 
+private:
     // Every call goes through here. auth false sends no device token; bearer, when given, is
     // sent instead of it; body is sent as JSON; query replaces the address's query.
     QCoro::Task<QJsonValue> _send(QByteArray method, QString path, bool auth = true,
                                   std::optional<QString> bearer = std::nullopt,
                                   std::optional<QJsonObject> body = std::nullopt,
                                   std::optional<Query> query = std::nullopt) const;
-
-private:
     static QCoro::Task<QJsonValue> _sendWith(KdsApi self, QByteArray method, QString path,
                                              bool auth, std::optional<QString> bearer,
                                              std::optional<QJsonObject> body,

@@ -37,6 +37,19 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
     }
 }
 
+// A body shorter than its Content-Length: the connection broke off and the transport did not
+// notice. (When the transport unpacks a compressed body it drops Content-Length.)
+bool isCutShort(const PinnedResponse &response)
+{
+    const std::optional<QByteArray> length = response.header("Content-Length");
+    const QByteArray encoding = response.header("Content-Encoding").value_or("identity").trimmed();
+    if (!length || encoding.compare("identity", Qt::CaseInsensitive) != 0)
+        return false;
+    bool ok = false;
+    const qint64 expected = length->trimmed().toLongLong(&ok);
+    return ok && response.body.size() < expected;
+}
+
 // Watches one reply: the two waits, the end, and the reply vanishing with its manager. Completes
 // exactly once and resumes the waiting coroutine from the event loop, never from inside a signal
 // of the reply.
@@ -120,7 +133,11 @@ private:
             m_response.status = status.toInt();
             m_response.headers = reply->rawHeaderPairs();
             m_response.body = reply->readAll();
-            complete();
+            if (isCutShort(m_response))
+                fail(std::make_exception_ptr(OfflineException(
+                    QStringLiteral("the connection closed before the whole body arrived"))));
+            else
+                complete();
         } else {
             fail(std::make_exception_ptr(TransportError(error, reply->errorString())));
         }

@@ -27,6 +27,7 @@ QCoro::Task<void> KdsController::refresh()
         co_await _recheckDevice();
         const KdsApi::Query query{{QStringLiteral("restaurantId"), d.restaurantId}};
         if (d.kind == u"KDS_STATION") {
+            const quint64 started = ++m_fetchSeq;
             const QJsonValue reply =
                 co_await m_api->get(QStringLiteral("/kds/stations/") + d.stationId.value_or(QString()) +
                                         QStringLiteral("/tasks"),
@@ -34,6 +35,7 @@ QCoro::Task<void> KdsController::refresh()
             const StationQueue fresh = StationQueue::fromJson(reply.toObject());
             m_serverQueue = fresh;
             m_queue = fresh;
+            m_accepted.removeIf([started](const auto &entry) { return entry.first < started; });
             co_await _loadStaff();
         } else if (d.kind == u"ASSEMBLY") {
             const QJsonValue reply = co_await m_api->get(QStringLiteral("/kds/assembly"), query);

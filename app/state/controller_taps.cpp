@@ -51,7 +51,7 @@ QCoro::Task<void> KdsController::markDish(const KitchenTask &task, const TaskIte
     const QString id = tap.clientEventId;
     const QString action = to == u"COOKING" ? QStringLiteral("start") : QStringLiteral("ready");
     auto run = SharedRun::start([this, tap, action]() -> QCoro::Task<void> {
-        co_await _mark(tap, action, {});
+        co_await _mark(tap, action, QJsonObject());
     });
     if (!run->done()) {
         m_tapRuns.insert(id, run);
@@ -62,8 +62,10 @@ QCoro::Task<void> KdsController::markDish(const KitchenTask &task, const TaskIte
 
 QCoro::Task<void> KdsController::_queue(QueuedAction action)
 {
+    const QString id = action.clientEventId();
     m_pending.append(std::move(action));
     co_await _savePending();
+    emit actionAccepted(id);
 }
 
 QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject extra)
@@ -89,12 +91,13 @@ QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject 
             }
         }
         if (!m_pending.isEmpty() || !m_api) {
-            co_await _queue(QueuedAction{tap.taskId, step, body});
+            co_await _queue(QueuedAction(tap.taskId, step, body));
         } else {
             bool queue = false;
             try {
                 co_await m_api->post(taskPath(tap.taskId, step), body);
                 m_online = true;
+                _taken(QueuedAction(tap.taskId, step, body));
             } catch (const OfflineException &) {
                 m_online = false;
                 queue = true;
@@ -107,10 +110,12 @@ QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject 
                 }
                 queue = true;
             }
-            if (queue)
-                co_await _queue(QueuedAction{tap.taskId, step, body});
-            else
+            if (queue) {
+                co_await _queue(QueuedAction(tap.taskId, step, body));
+            } else {
+                emit actionAccepted(tap.clientEventId);
                 co_await refresh();
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -154,7 +159,7 @@ QCoro::Task<void> KdsController::_act(QString taskId, QString step, QJsonObject 
         }
     }
     if (!m_pending.isEmpty() || !m_api) {
-        co_await _queue(QueuedAction{taskId, step, body});
+        co_await _queue(QueuedAction(taskId, step, body));
         _applyPending();
         notify();
         co_return;
@@ -163,16 +168,18 @@ QCoro::Task<void> KdsController::_act(QString taskId, QString step, QJsonObject 
     try {
         co_await m_api->post(taskPath(taskId, step), body);
         m_online = true;
+        _taken(QueuedAction(taskId, step, body));
     } catch (const OfflineException &) {
         m_online = false;
         queue = true;
     }
     if (queue) {
-        co_await _queue(QueuedAction{taskId, step, body});
+        co_await _queue(QueuedAction(taskId, step, body));
         _applyPending();
         notify();
         co_return;
     }
+    emit actionAccepted(body.value(QStringLiteral("clientEventId")).toString());
     co_await refresh();
 }
 
@@ -201,6 +208,7 @@ QCoro::Task<void> KdsController::_flushQueue()
         try {
             co_await m_api->post(taskPath(action.taskId, action.step), body);
             m_online = true;
+            _taken(action);
         } catch (const ApiException &e) {
             if (action.dishStep() && _edgeWithout(e))
                 throw OfflineException(e.toString());
@@ -240,9 +248,18 @@ QCoro::Task<QList<QueuedAction>> KdsController::_loadPending()
     co_return {};
 }
 
+void KdsController::_taken(const QueuedAction &action)
+{
+    m_accepted.append({m_fetchSeq, action});
+}
+
 void KdsController::_applyPending()
 {
-    m_queue = applyPending(m_serverQueue, m_pending, m_tapsInFlight);
+    QList<QueuedAction> accepted;
+    accepted.reserve(m_accepted.size());
+    for (const auto &entry : m_accepted)
+        accepted.append(entry.second);
+    m_queue = applyPending(m_serverQueue, m_pending, m_tapsInFlight, accepted);
 }
 
 std::optional<DishTap> KdsController::lastTap() const

@@ -165,6 +165,8 @@ public:
 
 signals:
     void changed();
+    // A tap or task action is safe: the server took it, or it waits in the stored queue.
+    void actionAccepted(const QString &clientEventId);
 
 private:
     const Strings &strings() const;
@@ -179,6 +181,7 @@ private:
     QCoro::Task<void> _act(QString taskId, QString step, QJsonObject extra);
     QCoro::Task<void> _flushQueue();
     QCoro::Task<void> _queue(QueuedAction action);
+    void _taken(const QueuedAction &action);
     QCoro::Task<void> _assembly(QString path, QJsonObject body);
     void _speak(const DeviceInfo &device);
     void setScreenTheme(const QString &theme);
@@ -227,6 +230,10 @@ private:
     QList<QueuedAction> m_pending;
     QList<DishTap> m_taps;
     QList<DishTap> m_tapsInFlight;
+    // Actions the server took since the shown server queue was read, with the number of the last
+    // station fetch started before they were taken; a later fetch that succeeds drops them.
+    QList<std::pair<quint64, QueuedAction>> m_accepted;
+    quint64 m_fetchSeq = 0;
     QHash<QString, std::shared_ptr<SharedRun>> m_tapRuns;
     QHash<QString, std::shared_ptr<SharedRun>> m_actsInFlight;
     std::shared_ptr<SharedRun> m_flushing;

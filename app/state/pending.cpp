@@ -88,9 +88,9 @@ KitchenTask overlaid(const KitchenTask &task, const DishOverlay &dishes)
 } // namespace
 
 StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> &pending,
-                          const QList<DishTap> &tapsInFlight)
+                          const QList<DishTap> &tapsInFlight, const QList<QueuedAction> &accepted)
 {
-    if (pending.isEmpty() && tapsInFlight.isEmpty())
+    if (pending.isEmpty() && tapsInFlight.isEmpty() && accepted.isEmpty())
         return server;
 
     QList<KitchenTask> active = server.active;
@@ -98,7 +98,7 @@ StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> 
     QHash<QString, DishOverlay> overlay;
 
     static const QRegularExpression dishStep(QStringLiteral("^items/([^/]+)/(start|ready|undo)$"));
-    for (const QueuedAction &action : pending) {
+    const auto lay = [&](const QueuedAction &action, bool isPending) {
         const QRegularExpressionMatch match = dishStep.match(action.step);
         if (match.hasMatch()) {
             const QString verb = match.captured(2);
@@ -112,16 +112,16 @@ StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> 
                              ? QStringLiteral("COOKING")
                              : QStringLiteral("WAITING");
             const qint64 partNo = action.body.value(QStringLiteral("partNo")).toInteger(0);
-            overlay[action.taskId][TaskItem::keyOf(match.captured(1), partNo)] = Overlay{true, status};
-            continue;
+            overlay[action.taskId][TaskItem::keyOf(match.captured(1), partNo)] = Overlay{isPending, status};
+            return;
         }
         const QString shown = shownTaskStatus(action.step);
         if (shown.isEmpty())
-            continue;
+            return;
         for (qsizetype i = 0; i < active.size(); ++i) {
             if (active.at(i).id != action.taskId)
                 continue;
-            KitchenTask copy = KitchenTask::_copy(active.at(i), true, shown);
+            KitchenTask copy = KitchenTask::_copy(active.at(i), isPending, shown);
             if (shown == u"STATION_READY") {
                 active.removeAt(i);
                 ready.prepend(std::move(copy));
@@ -130,7 +130,11 @@ StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> 
             }
             break;
         }
-    }
+    };
+    for (const QueuedAction &action : accepted)
+        lay(action, false);
+    for (const QueuedAction &action : pending)
+        lay(action, true);
 
     for (const DishTap &tap : tapsInFlight)
         overlay[tap.taskId][tap.item.key()] = Overlay{false, tap.to};

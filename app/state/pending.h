@@ -12,6 +12,16 @@
 // A kitchen action waiting to be sent: POST "/kitchen-tasks/" + taskId + "/" + step with body.
 struct QueuedAction
 {
+    // A constructor rather than aggregate initialisation: g++ 12 mishandles braced aggregates
+    // written inside a co_await expression.
+    QueuedAction() = default;
+    QueuedAction(QString taskId, QString step, QJsonObject body)
+        : taskId(std::move(taskId))
+        , step(std::move(step))
+        , body(std::move(body))
+    {
+    }
+
     QString taskId;
     // A task step ("pause", "problem", ...) or a dish step "items/" + order item id + "/start|ready|undo".
     QString step;
@@ -54,8 +64,11 @@ QString shownTaskStatus(const QString &step);
 // The station queue as shown: the server's queue with the queued actions and the taps being sent laid
 // over it. Taps being sent win over queued actions for the same dish; tasks whose dishes all became
 // ready move to the front of the recently-ready list, and back again when that changes.
+// `accepted` are actions the server took after the shown server queue was read: they are laid first,
+// without the pending mark, so a tap the server accepted never shows its old status again while the
+// fresh queue cannot be fetched.
 StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> &pending,
-                          const QList<DishTap> &tapsInFlight);
+                          const QList<DishTap> &tapsInFlight, const QList<QueuedAction> &accepted = {});
 
 // "occurredAt": the time in UTC as ISO 8601 text with milliseconds.
 QString isoUtc(const QDateTime &time);

@@ -1,5 +1,10 @@
 #include "state/secure_store.h"
 
+#ifdef Q_OS_WIN
+#include "win/qt/dpapi_secure_store.h"
+#endif
+
+#ifndef Q_OS_WIN
 #include <QCoroSignal>
 #include <QDBusConnection>
 #include <QTimer>
@@ -67,7 +72,13 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString>
     throw SecureStoreError(describe(*job).toStdString());
 }
 
+#endif
+
 std::unique_ptr<SecureStore> SecureStore::platform()
 {
+#ifdef Q_OS_WIN
+    return std::make_unique<DpapiSecureStore>();
+#else
     return std::make_unique<KeychainSecureStore>();
+#endif
 }

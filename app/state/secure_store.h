@@ -28,6 +28,7 @@ public:
     static std::unique_ptr<SecureStore> platform();
 };
 
+#ifndef Q_OS_WIN
 // The Secret Service (through QtKeychain), one entry per key under the service "vemba-kds".
 class KeychainSecureStore : public SecureStore
 {
@@ -39,3 +40,4 @@ public:
 private:
     QString m_service;
 };
+#endif

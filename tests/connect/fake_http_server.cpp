@@ -1,5 +1,7 @@
 #include "fake_http_server.h"
 
+#include "test_certificate.h"
+
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -13,13 +15,6 @@
 
 namespace {
 
-QByteArray readData(const QString &name)
-{
-    QFile file(QStringLiteral(CONNECT_TEST_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing test data %s", qPrintable(name));
-    return file.readAll();
-}
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
@@ -47,8 +42,7 @@ std::optional<QByteArray> FakeHttpServer::Seen::header(const QByteArray &name) c
 FakeHttpServer::FakeHttpServer(Tls tls) : m_tls(tls == Tls::on)
 {
     if (m_tls)
-        sslSetup(QSslCertificate(readData(QStringLiteral("test-cert.pem"))),
-                 QSslKey(readData(QStringLiteral("test-key.pem")), QSsl::Rsa));
+        sslSetup(TestCertificate::shared().certificate, TestCertificate::shared().key);
     m_port = listen(QHostAddress::LocalHost, 0);
     if (m_port == 0)
         qFatal("the fake server cannot listen");
@@ -83,7 +77,7 @@ int FakeHttpServer::hits(const QString &path) const
 void FakeHttpServer::trustTestCertificate()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificate(QSslCertificate(readData(QStringLiteral("test-cert.pem"))));
+    configuration.addCaCertificate(TestCertificate::shared().certificate);
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 

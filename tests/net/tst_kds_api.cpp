@@ -122,11 +122,6 @@ private slots:
         QTest::newRow("post as a person") << "postAsPerson" << write
                                           << QByteArray("Bearer person") << QByteArray("ru")
                                           << QByteArray("{}");
-        QTest::newRow("no auth despite a device token")
-            << "sendNoAuth"
-            << QList<QByteArray>{"Accept", "X-Client", "Accept-Language", "Content-Type",
-                                 "Idempotency-Key"}
-            << QByteArray() << QByteArray("ru") << QByteArray("{}");
     }
 
     void headersOnTheWire()
@@ -157,8 +152,6 @@ private slots:
             waitForTask(device.getAsPerson(QStringLiteral("person"), path));
         else if (call == u"postAsPerson")
             waitForTask(device.postAsPerson(QStringLiteral("person"), path));
-        else if (call == u"sendNoAuth")
-            waitForTask(device._send("POST", path, false, std::nullopt, QJsonObject()));
         else
             QFAIL("unknown call");
 
@@ -327,6 +320,46 @@ private slots:
         } else {
             QVERIFY(taskFailure<FormatError>(client.get(path)));
         }
+    }
+
+    void compressedBodiesAreUnpacked_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        // The packed form of a tiny body is longer than the body itself.
+        QTest::newRow("tiny") << QByteArray("{}");
+        QTest::newRow("larger") << QByteArray(R"({"items":[)") + QByteArray("1,").repeated(500) + "1]}";
+    }
+
+    void compressedBodiesAreUnpacked()
+    {
+        QFETCH(QByteArray, json);
+        // qCompress gives a 4-byte length and then a zlib stream, which is "deflate" in HTTP.
+        server->on("GET", QStringLiteral("/api/v1/z"),
+                   TestReply::raw(200, qCompress(json).mid(4), "application/json")
+                       .withHeader("Content-Encoding", "deflate"));
+        QCOMPARE(waitForTask(api().get(QStringLiteral("/z"))),
+                 QJsonDocument::fromJson(json).object());
+    }
+
+    void redirectsStayOnTheServer()
+    {
+        TestServer other;
+        QVERIFY(other.listen());
+        server->on("GET", QStringLiteral("/api/v1/moved"),
+                   TestReply::empty(302).withHeader("Location", "/api/v1/here"));
+        server->on("GET", QStringLiteral("/api/v1/away"),
+                   TestReply::empty(302).withHeader("Location", other.url("/steal").toLatin1()));
+        server->on("GET", QStringLiteral("/api/v1/here"),
+                   TestReply::json(200, QJsonObject{{QStringLiteral("here"), true}}));
+
+        QCOMPARE(waitForTask(api().get(QStringLiteral("/moved"))),
+                 QJsonValue(QJsonObject{{QStringLiteral("here"), true}}));
+        QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Device dev-token"));
+
+        // The device token never travels to another server: such a redirect comes back as the
+        // reply it is (here without a body).
+        QCOMPARE(waitForTask(api().get(QStringLiteral("/away"))), QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(other.requests().size(), 0);
     }
 
     void timeLimits_data()
@@ -509,7 +542,10 @@ private slots:
         const QList<TestRequest> requests = server->requests();
         QVERIFY(requests.size() >= 3);
         QCOMPARE(requests[0].path, QStringLiteral("/api/v1/auth/login"));
-        QVERIFY(!requests[0].hasHeader("Authorization"));
+        // No Authorization on the sign-in, not even the device token this client carries.
+        QCOMPARE(ownHeaderNames(requests[0]),
+                 (QList<QByteArray>{"Accept", "X-Client", "Accept-Language", "Content-Type",
+                                    "Idempotency-Key"}));
         QCOMPARE(requests[0].json(),
                  QJsonValue(QJsonObject{{QStringLiteral("login"), QStringLiteral("chef@example.kz")},
                                         {QStringLiteral("password"), QStringLiteral(" pass word ")}}));

@@ -299,6 +299,7 @@ quint16 TestServer::unusedPort()
 void TestServer::accept(qintptr socketDescriptor)
 {
     auto *connection = new Connection;
+    connection->setParent(this);
     connection->serial = ++m_connectionCount;
     if (m_tls) {
         auto *tls = new QSslSocket(connection);

@@ -97,13 +97,56 @@ std::string consoleText()
     return check::utf8(text);
 }
 
-// Child modes. The probe reports what attachConsole found.
+// Child modes. The probe reports what attachConsole found, printed and as its exit code
+// (10 + the result); its resync callback must run exactly when it opened a console.
+bool g_resynced = false;
+
 int consoleProbe()
 {
-    const ConsoleResult result = attachConsole();
+    const ConsoleResult result = attachConsole([] { g_resynced = true; });
     std::printf("probe:%s\n", name(result));
     std::fflush(stdout);
-    return 0;
+    if (g_resynced != (result == ConsoleResult::allocated))
+        return 1;
+    return 10 + static_cast<int>(result);
+}
+
+// A parent without a console that runs the probe under itself as a debugger.
+int debuggedProbe()
+{
+    ::FreeConsole();
+    wchar_t self[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --console-probe";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                          DEBUG_ONLY_THIS_PROCESS | DETACHED_PROCESS, nullptr, nullptr, &startup, &process))
+        return 2;
+    DWORD code = 3;
+    for (;;) {
+        DEBUG_EVENT event{};
+        if (!::WaitForDebugEvent(&event, 30000))
+            break;
+        DWORD status = DBG_CONTINUE;
+        if (event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT
+            && event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+            status = DBG_EXCEPTION_NOT_HANDLED;
+        if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT && event.u.CreateProcessInfo.hFile)
+            ::CloseHandle(event.u.CreateProcessInfo.hFile);
+        if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile)
+            ::CloseHandle(event.u.LoadDll.hFile);
+        const bool exited = event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT;
+        if (exited)
+            code = event.u.ExitProcess.dwExitCode;
+        ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        if (exited)
+            break;
+    }
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    return static_cast<int>(code);
 }
 
 // A parent with a console of its own: its child's output, redirected or not, and what reached
@@ -118,7 +161,8 @@ int consoleOwner()
     const bool shown = consoleText().find("probe:parent") != std::string::npos;
     std::printf("redirected %s, on the console: %s\n", redirected.c_str(), shown ? "yes" : "no");
     std::fflush(stdout);
-    return static_cast<int>(code + plainCode);
+    const DWORD attached = 10 + static_cast<int>(ConsoleResult::parent);
+    return code == attached && plainCode == attached ? 0 : 4;
 }
 
 // A parent without a console.
@@ -200,8 +244,11 @@ TEST(attachesToTheParentsConsole)
     CHECK_EQ(owner, std::string("redirected probe:parent\n, on the console: yes\n"));
     // Without a console to attach to and no debugger, no console is opened.
     const auto [orphan, orphanCode] = runDetached(L"--console-orphan");
-    CHECK_EQ(orphanCode, DWORD(0));
+    CHECK_EQ(orphanCode, DWORD(10 + int(ConsoleResult::none)));
     CHECK_EQ(orphan, std::string("probe:none\n"));
+    // The same under a debugger: a console of its own is opened, and the engine told.
+    const auto [debugged, debuggedCode] = runDetached(L"--console-debugged");
+    CHECK_EQ(debuggedCode, DWORD(10 + int(ConsoleResult::allocated)));
 }
 
 int main(int argc, char **argv)
@@ -210,6 +257,8 @@ int main(int argc, char **argv)
         return consoleProbe();
     if (argc == 2 && std::string(argv[1]) == "--console-owner")
         return consoleOwner();
+    if (argc == 2 && std::string(argv[1]) == "--console-debugged")
+        return debuggedProbe();
     if (argc == 2 && std::string(argv[1]) == "--console-orphan")
         return orphanProbe();
     return check::runAll(argc, argv);

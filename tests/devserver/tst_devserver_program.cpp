@@ -1,0 +1,194 @@
+// The vemba_devserver program as scripts run it (a real process), its command line, and the scenario.
+#include "devserver/command_line.h"
+#include "devserver/dev_server.h"
+#include "peer.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+using namespace devserver;
+
+namespace {
+
+struct Running {
+    std::unique_ptr<QProcess> process;
+    QStringList lines;
+};
+
+// Starts the program and reads what it prints at start (up to the network line).
+Running startProgram(const QStringList &arguments)
+{
+    Running running;
+    running.process = std::make_unique<QProcess>();
+    running.process->setProcessChannelMode(QProcess::SeparateChannels);
+    running.process->start(QStringLiteral(DEVSERVER_PROGRAM), arguments);
+    if (!running.process->waitForStarted(10000))
+        return running;
+    while (running.lines.isEmpty() || !running.lines.constLast().startsWith(QStringLiteral("network "))) {
+        if (!running.process->canReadLine() && !running.process->waitForReadyRead(10000))
+            break;
+        while (running.process->canReadLine())
+            running.lines.append(QString::fromUtf8(running.process->readLine()).trimmed());
+    }
+    return running;
+}
+
+void stopProgram(Running &running)
+{
+    running.process->kill();
+    running.process->waitForFinished(5000);
+}
+
+} // namespace
+
+class DevServerProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void printsWhereItListensAndTheAdministrator()
+    {
+        Running running = startProgram({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+        QVERIFY2(running.lines.size() >= 3, qPrintable(running.lines.join(QLatin1Char('\n'))));
+        const QRegularExpression first(QStringLiteral("^vemba_devserver serving (http://127\\.0\\.0\\.1:(\\d+)/api/v1)$"));
+        const QRegularExpressionMatch match = first.match(running.lines.first());
+        QVERIFY2(match.hasMatch(), qPrintable(running.lines.first()));
+        QVERIFY(match.captured(2).toInt() > 0);
+        const QRegularExpression admin(QStringLiteral("^administrator: phone (\\+7 \\d{3} \\d{3} \\d{2} \\d{2}), password (\\S+)$"));
+        const QRegularExpressionMatch adminMatch = admin.match(running.lines.at(1));
+        QVERIFY2(adminMatch.hasMatch(), qPrintable(running.lines.at(1)));
+
+        Peer peer(QUrl(match.captured(1)));
+        QCOMPARE(peer.get(QStringLiteral("/version")).status, 200);
+        const Answer login = peer.post(QStringLiteral("/auth/login"), {{QStringLiteral("login"), adminMatch.captured(1)},
+                                                                       {QStringLiteral("password"), adminMatch.captured(2)}});
+        QCOMPARE(login.status, 200);
+        // Quiet: the demo network is there, but no orders.
+        QCOMPARE(Peer(QUrl(match.captured(1).replace(QStringLiteral("/api/v1"), QString()))).get(QStringLiteral("/_control/state"))
+                     .json.value(QStringLiteral("orders")).toArray().size(),
+                 0);
+        stopProgram(running);
+    }
+
+    void givenPasswordAndTestAccounts()
+    {
+        Running running = startProgram({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet"),
+                                        QStringLiteral("--admin-password"), QStringLiteral("Kitchen-Demo-7"),
+                                        QStringLiteral("--admin-phone"), QStringLiteral("+77017654321"),
+                                        QStringLiteral("--test-accounts"), QStringLiteral("--admin-totp")});
+        QVERIFY(running.lines.size() >= 3);
+        QVERIFY(running.lines.at(1).endsWith(QStringLiteral("password Kitchen-Demo-7")));
+        QVERIFY(running.lines.at(1).contains(QStringLiteral("+7 701 765 43 21")));
+        QVERIFY(running.lines.join(QLatin1Char('\n')).contains(QStringLiteral("test account totp: phone +7 701 000 00 02")));
+        const QString base = running.lines.first().section(QLatin1Char(' '), -1);
+        Peer peer{QUrl(base)};
+        const Answer login = peer.post(QStringLiteral("/auth/login"), {{QStringLiteral("login"), QStringLiteral("+77017654321")},
+                                                                       {QStringLiteral("password"), QStringLiteral("Kitchen-Demo-7")}});
+        QCOMPARE(login.status, 401);
+        QCOMPARE(login.errorRule(), QStringLiteral("SECOND_FACTOR_REQUIRED"));
+        stopProgram(running);
+    }
+
+    void refusesBadCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
+        QTest::newRow("port out of range") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")} << 2;
+        QTest::newRow("certificate without key") << QStringList{QStringLiteral("--tls-cert"), QStringLiteral("x.pem")} << 2;
+        QTest::newRow("host not an address") << QStringList{QStringLiteral("--host"), QStringLiteral("kitchen.example")} << 2;
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << 2;
+        QTest::newRow("negative rate") << QStringList{QStringLiteral("--orders-per-minute"), QStringLiteral("-1")} << 2;
+    }
+
+    void refusesBadCommandLines()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QProcess process;
+        process.start(QStringLiteral(DEVSERVER_PROGRAM), arguments);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), exitCode);
+        const QByteArray printed = process.readAllStandardOutput() + process.readAllStandardError();
+        QVERIFY(printed.contains("--orders-per-minute"));  // the usage is shown either way
+    }
+
+    void portAlreadyTaken()
+    {
+        DevServer first(Config::forTests());
+        QVERIFY(first.start());
+        Config config = Config::forTests();
+        config.port = first.port();
+        DevServer second(config);
+        QString error;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^listen failed")));
+        QVERIFY(!second.start(&error));
+        QVERIFY(error.contains(QString::number(first.port())));
+    }
+
+    void commandLineReadsIntoTheConfig()
+    {
+        const CommandLine defaults = CommandLine::parse({QStringLiteral("vemba_devserver")});
+        QVERIFY(defaults.error.isEmpty());
+        QCOMPARE(defaults.config.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(defaults.config.port, quint16(3000));
+        QCOMPARE(defaults.config.basePath, QStringLiteral("/api/v1"));
+        QVERIFY(defaults.config.ordersPerMinute > 0);
+        QVERIFY(!defaults.config.log);
+
+        const CommandLine given = CommandLine::parse({QStringLiteral("vemba_devserver"), QStringLiteral("--port"), QStringLiteral("0"),
+                                                      QStringLiteral("--seed"), QStringLiteral("42"), QStringLiteral("--orders-per-minute"),
+                                                      QStringLiteral("0"), QStringLiteral("--log"), QStringLiteral("--host"), QStringLiteral("0.0.0.0"),
+                                                      QStringLiteral("--admin-totp-secret"), QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ")});
+        QVERIFY2(given.error.isEmpty(), qPrintable(given.error));
+        QCOMPARE(given.config.port, quint16(0));
+        QCOMPARE(given.config.seed, quint32(42));
+        QCOMPARE(given.config.ordersPerMinute, 0.0);
+        QVERIFY(given.config.log);
+        QCOMPARE(given.config.host, QStringLiteral("0.0.0.0"));
+        QCOMPARE(given.config.adminTotpSecret, QByteArray("12345678901234567890"));
+    }
+
+    void scenarioIsTheSameForASeed()
+    {
+        auto ordersOf = [](quint32 seed) {
+            Config config = Config::forTests();
+            config.seed = seed;
+            DevServer server(config);
+            QStringList described;
+            for (int i = 0; i < 30; ++i) {
+                const OrderSpec spec = server.scenario().nextOrder();
+                QString text = spec.orderType + QLatin1Char('/') + spec.timing + QLatin1Char('/') + spec.source;
+                for (const DishSpec &dish : spec.dishes)
+                    text += QLatin1Char(' ') + dish.productId + QLatin1Char('x') + QString::number(dish.quantity) +
+                            dish.modifiers.join(QLatin1Char('+'));
+                described.append(text);
+            }
+            return described;
+        };
+        const QStringList first = ordersOf(42);
+        QCOMPARE(ordersOf(42), first);
+        QVERIFY(ordersOf(43) != first);
+        QVERIFY(first.join(QLatin1Char('\n')).contains(QStringLiteral("PREORDER")));
+    }
+
+    void scenarioSteps()
+    {
+        DevServer server(Config::forTests());
+        QVERIFY(server.start());
+        for (int i = 0; i < 40; ++i)
+            server.scenario().step();
+        const QJsonArray orders = server.network().kitchen().snapshot(server.network().now()).value(QStringLiteral("orders")).toArray();
+        QVERIFY(orders.size() >= 30);  // cancelled and picked-up orders stay for an hour
+        int cancelled = 0;
+        for (const QJsonValue &order : orders)
+            cancelled += order.toObject().value(QStringLiteral("status")).toString() == QLatin1String("CANCELLED") ? 1 : 0;
+        QVERIFY(cancelled > 0);
+        QVERIFY(!server.stationQueue(server.demo().hotStationId).value(QStringLiteral("active")).toArray().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(DevServerProgramTest)
+#include "tst_devserver_program.moc"

@@ -1,0 +1,116 @@
+// A station screen without a screen, for the crash-safety test: it pairs itself with the given token,
+// works through the station's dishes (taps and the odd pause and resume) and writes one line per
+// action the controller accepted. The test kills it at random moments and starts it again.
+//
+//   crash_driver --server URL --token TOKEN --settings FILE
+//
+// Output lines: "READY" once the device record loaded, "ACCEPTED <clientEventId>" per accepted
+// action, "DONE" when no dish is left to tap and nothing waits to be sent.
+#include "connect/network_directory.h"
+#include "connect/network_join.h"
+#include "i18n/kelmar_language.h"
+#include "kitchen/rules.h"
+#include "state/kds_controller.h"
+#include "state/prefs_store.h"
+#include "theme/theme_choice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCoroTimer>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// The next thing a cook would do on the first card that still has work, or false when none has.
+QCoro::Task<bool> workOnce(KdsController &c, int &counter)
+{
+    for (const KitchenTask &task : c.queue().active) {
+        if (task.status == u"PAUSED") {
+            co_await c.act(task.id, QStringLiteral("resume"));
+            co_return true;
+        }
+        if (!dishesTappable(task))
+            continue;
+        for (const TaskItem &item : task.items) {
+            if (item.ready())
+                continue;
+            if (++counter % 7 == 0 && task.status == u"COOKING") {
+                co_await c.act(task.id, QStringLiteral("pause"));
+                co_return true;
+            }
+            co_await c.markDish(task, item);
+            co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<void> drive(KdsController &c, SecureStore &secure, QString token)
+{
+    if (!(co_await secure.read(QStringLiteral("deviceToken"))))
+        co_await secure.write(QStringLiteral("deviceToken"), token);
+    co_await c.start();
+    while (!c.device()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_await c.retryNow();
+    }
+    say(QStringLiteral("READY"));
+    int counter = 0;
+    for (;;) {
+        bool worked = false;
+        try {
+            worked = co_await workOnce(c, counter);
+        } catch (const std::exception &e) {
+            // A refused step (the server's state moved on): look again after the next refresh.
+            say(QStringLiteral("REFUSED ") + QString::fromUtf8(e.what()));
+        }
+        if (!worked) {
+            if (c.pending().isEmpty() && c.online()) {
+                say(QStringLiteral("DONE"));
+                QCoreApplication::exit(0);
+                co_return;
+            }
+            co_await c.refresh();
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(15));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("API address"), QStringLiteral("url"));
+    const QCommandLineOption token(QStringLiteral("token"), QStringLiteral("device token"), QStringLiteral("token"));
+    const QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("settings file"), QStringLiteral("file"));
+    parser.addOptions({server, token, settings});
+    parser.process(app);
+
+    PrefsStore prefs(parser.value(settings));
+    prefs.write(QStringLiteral("coreUrl"), parser.value(server));
+    const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
+    NetworkDirectory directory{QString(), QString()};
+    NetworkJoin join(directory, write, std::nullopt);
+    KelmarLanguage language(QStringLiteral("ru"), write);
+    KelmarThemeChoice theme;
+    KdsControllerOptions options;
+    options.pollEvery = std::chrono::milliseconds(1000);
+    options.reconnectAfter = std::chrono::milliseconds(500);
+    options.requestTimeout = std::chrono::milliseconds(1500);
+    auto store = SecureStore::platform();
+    SecureStore &secure = *store;
+    KdsController controller(language, join, prefs, theme, std::move(options));
+    QObject::connect(&controller, &KdsController::actionAccepted, &app,
+                     [](const QString &id) { say(QStringLiteral("ACCEPTED ") + id); });
+    detach(drive(controller, secure, parser.value(token)), "drive");
+    return app.exec();
+}

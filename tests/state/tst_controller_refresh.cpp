@@ -1,0 +1,222 @@
+// Keeping the screen current against the real local server: device load, refresh, polling, the live
+// channel and the status message through server trouble.
+#include "server_fixture.h"
+
+#include "i18n/strings.h"
+
+using devserver::FaultRule;
+
+class TestControllerRefresh : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stationLoadsAndGoesLive();
+    void roleDecidesWhatIsFetched_data();
+    void roleDecidesWhatIsFetched();
+    void eventBurstGivesOneRefresh();
+    void lostChannelPollsFasterAndReconnects();
+    void garbageEndsChannelWithoutMessage();
+    void unreachableBeforeDeviceLoads();
+    void unreachableAfterLoadKeepsData();
+    void revokedTokenForgetsDevice();
+    void serverErrorSetsAndClearsMessage();
+    void retryNowOnlyWithoutDevice();
+};
+
+void TestControllerRefresh::stationLoadsAndGoesLive()
+{
+    ServerFixture f;
+    const auto order = f.server->addOrder(f.server->demo().hotStationId, {QStringLiteral("Плов"), QStringLiteral("Лагман")});
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    QVERIFY(c.device());
+    QCOMPARE(c.device()->kind, QStringLiteral("KDS_STATION"));
+    QVERIFY(c.online());
+    QVERIFY(c.updatedAt());
+    QCOMPARE(c.queue().active.size(), 1);
+    QCOMPARE(c.queue().active.first().id, order.taskOfStation.value(f.server->demo().hotStationId));
+    QVERIFY(!c.staff().isEmpty());
+    QVERIFY(!c.message());
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    QCOMPARE(c.pollTimer().interval(), 2000);
+}
+
+void TestControllerRefresh::roleDecidesWhatIsFetched_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("staff");
+    QTest::newRow("station") << "station" << "/tasks" << true;
+    QTest::newRow("assembly") << "assembly" << "/kds/assembly" << true;
+    QTest::newRow("board") << "board" << "/status-board" << false;
+}
+
+void TestControllerRefresh::roleDecidesWhatIsFetched()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, path);
+    QFETCH(bool, staff);
+    ServerFixture f;
+    f.server->addOrder(f.server->demo().hotStationId, {QStringLiteral("Плов")});
+    f.pair(role == u"station" ? f.server->bindStation(f.server->demo().hotStationId)
+           : role == u"assembly" ? f.server->bindAssembly()
+                                 : f.server->bindBoard());
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    QVERIFY(c.device());
+    QCOMPARE(f.requestsTo(path), 1);
+    QCOMPARE(f.requestsTo(QStringLiteral("/station-assignments")), staff ? 1 : 0);
+    if (role == u"assembly")
+        QCOMPARE(c.assembly().size(), 1);
+    if (role == u"board")
+        QCOMPARE(c.board().preparing.size(), 1);
+}
+
+void TestControllerRefresh::eventBurstGivesOneRefresh()
+{
+    ServerFixture f;
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsControllerOptions options = ServerFixture::quick();
+    options.pollEvery = 60s; // no poll tick during the test
+    KdsController &c = f.build(std::move(options));
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    const int before = f.requestsTo(QStringLiteral("/tasks"));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) {
+        f.server->pushLiveEvent(f.device.id);
+        if (i < 2)
+            QTest::qWait(100);
+    }
+    const qint64 lastEvent = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/tasks")), before + 1, 3000);
+    const qint64 refreshedAfter = clock.elapsed() - lastEvent;
+    QVERIFY2(refreshedAfter >= 280, qPrintable(QString::number(refreshedAfter)));
+    QTest::qWait(500);
+    QCOMPARE(f.requestsTo(QStringLiteral("/tasks")), before + 1);
+}
+
+void TestControllerRefresh::lostChannelPollsFasterAndReconnects()
+{
+    ServerFixture f;
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    QCOMPARE(c.pollTimer().interval(), 2000);
+    QSignalSpy changed(&c, &KdsController::changed);
+    f.server->realtime().closeAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!c.live(), 3000);
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(c.pollTimer().interval(), 1000);
+    QVERIFY(c.reconnectTimer().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 3000);
+    QCOMPARE(c.pollTimer().interval(), 2000);
+    QVERIFY(!c.message());
+}
+
+void TestControllerRefresh::garbageEndsChannelWithoutMessage()
+{
+    ServerFixture f;
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    f.server->realtime().sendGarbage(QStringLiteral("[]"));
+    QTRY_VERIFY_WITH_TIMEOUT(!c.live(), 3000);
+    QVERIFY(!c.message());
+    QVERIFY(c.online());
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 3000);
+}
+
+void TestControllerRefresh::unreachableBeforeDeviceLoads()
+{
+    ServerFixture f;
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    f.server->front().stopListening();
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    QVERIFY(c.api());
+    QVERIFY(!c.device());
+    QVERIFY(!c.online());
+    QCOMPARE(c.message(), stringsFor(QStringLiteral("ru")).noServerRetrying());
+    QCOMPARE(c.pollTimer().interval(), 1000);
+    QVERIFY(f.server->front().resumeListening());
+    QTRY_VERIFY_WITH_TIMEOUT(c.device().has_value(), 5000);
+    QVERIFY(c.online());
+    QVERIFY(!c.message());
+}
+
+void TestControllerRefresh::unreachableAfterLoadKeepsData()
+{
+    ServerFixture f;
+    f.server->addOrder(f.server->demo().hotStationId, {QStringLiteral("Плов")});
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    QCOMPARE(c.queue().active.size(), 1);
+    f.server->front().stopListening();
+    waitForTask(c.refresh());
+    QVERIFY(!c.online());
+    QCOMPARE(c.queue().active.size(), 1);
+    QVERIFY(c.device());
+    QVERIFY(!c.message());
+}
+
+void TestControllerRefresh::revokedTokenForgetsDevice()
+{
+    ServerFixture f;
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    QVERIFY(c.device());
+    QVERIFY(f.server->unbindDevice(f.device.id));
+    waitForTask(c.refresh());
+    QVERIFY(c.revoked());
+    QVERIFY(!c.api());
+    QVERIFY(!c.device());
+    QCOMPARE(c.message(), stringsFor(QStringLiteral("ru")).deviceRevoked());
+    QVERIFY(!f.secure->values.contains(QStringLiteral("deviceToken")));
+    QVERIFY(!c.pollTimer().isActive());
+    QVERIFY(!c.socketOpen());
+}
+
+void TestControllerRefresh::serverErrorSetsAndClearsMessage()
+{
+    ServerFixture f;
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    FaultRule rule;
+    rule.action = FaultRule::Action::status;
+    rule.method = "GET";
+    rule.path = QStringLiteral("/tasks$");
+    rule.status = 500;
+    rule.body = R"({"error":{"code":"INTERNAL_ERROR","message":"Сервер занят"}})";
+    const int id = f.server->faults().addRule(rule);
+    waitForTask(c.refresh());
+    QCOMPARE(c.message(), QStringLiteral("Сервер занят"));
+    QCOMPARE(c.lastError(), QStringLiteral("Сервер занят"));
+    QVERIFY(c.online());
+    f.server->faults().removeRule(id);
+    waitForTask(c.refresh());
+    QVERIFY(!c.message());
+    QVERIFY(!c.lastError());
+}
+
+void TestControllerRefresh::retryNowOnlyWithoutDevice()
+{
+    ServerFixture f;
+    f.pair(f.server->bindStation(f.server->demo().hotStationId));
+    KdsController &c = f.build(ServerFixture::quick());
+    f.start();
+    const int before = f.requestsTo(QStringLiteral("/devices/me"));
+    waitForTask(c.retryNow());
+    QCOMPARE(f.requestsTo(QStringLiteral("/devices/me")), before);
+}
+
+QTEST_GUILESS_MAIN(TestControllerRefresh)
+#include "tst_controller_refresh.moc"
