@@ -41,6 +41,18 @@ std::optional<QDateTime> timeField(const QJsonObject &body, const QString &key)
     return *time;
 }
 
+// A request body as the record shows it: the values of password fields hidden.
+QString shownBody(const QByteArray &body)
+{
+    QJsonObject object = QJsonDocument::fromJson(body).object();
+    if (object.isEmpty())
+        return QString::fromUtf8(body);
+    for (const char *key : {"password", "currentPassword", "newPassword"})
+        if (object.contains(QLatin1String(key)))
+            object.insert(QLatin1String(key), QStringLiteral("<hidden>"));
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
 QByteArray redacted(const QByteArray &name, const QByteArray &value)
 {
     if (name.compare("authorization", Qt::CaseInsensitive) != 0)
@@ -154,7 +166,7 @@ ApiReply controlReply(DevServer &server, HttpFront &asked, const ApiRequest &req
                                          {QStringLiteral("query"), recorded.query},
                                          {QStringLiteral("status"), recorded.status},
                                          {QStringLiteral("headers"), headers},
-                                         {QStringLiteral("body"), QString::fromUtf8(recorded.body)}});
+                                         {QStringLiteral("body"), shownBody(recorded.body)}});
             }
             return ApiReply::json(QJsonObject{{QStringLiteral("items"), items}});
         }

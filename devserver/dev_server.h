@@ -118,8 +118,8 @@ public:
     DeviceHandle bindAssembly(const QString &name = {});
     DeviceHandle bindBoard(const QString &name = {});
     bool unbindDevice(const QString &deviceId);
-    // Replaces keys of the device record ("screenTheme", "readyUndoSeconds", "voice", ...); a null value is
-    // sent as null, an undefined one removes the key.
+    // Replaces keys of the device record ("screenTheme", "readyUndoSeconds", "voice", "branchEdgeUrl", ...); a null
+    // value is sent as null.
     void patchDevice(const QString &deviceId, const QJsonObject &overrides);
 
     // Persons
@@ -161,6 +161,9 @@ public:
     void pushLiveEvent(const QString &deviceId = {});
     void shiftClock(qint64 milliseconds);
 
+    // The main listener stops listening (open connections dropped) and starts again on the same port.
+    void stopListening() { front_->stopListening(); }
+    bool startListening(QString *error = nullptr) { return front_->resumeListening(error); }
     // Every fault switch of every listener off; listeners that were stopped listen again.
     void resetFaults();
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QRegularExpression>
 #include <QString>
 
@@ -33,8 +32,7 @@ struct FaultRule {
 };
 
 // The fault switches of one listener, for tests: reachable in-process and from loopback through "/_control".
-class Faults : public QObject {
-    Q_OBJECT
+class Faults {
 public:
     // What to do with one request.
     struct Decision {
@@ -44,8 +42,6 @@ public:
         QByteArray contentType;
         int delayMs = 0;
     };
-
-    using QObject::QObject;
 
     // Every request (not the control endpoint) is answered late, never, or by a "gateway".
     void setDelay(int milliseconds) { delayMs_ = milliseconds; }

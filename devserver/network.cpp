@@ -62,12 +62,8 @@ QJsonObject Network::deviceJson(const Device &device) const
         {QStringLiteral("voice"), QJsonObject{{QStringLiteral("events"), settings_.voicePhrases}}},
         {QStringLiteral("boundAt"), isoText(device.boundAt)},
     };
-    for (auto it = device.overrides.begin(); it != device.overrides.end(); ++it) {
-        if (it.value().isUndefined())
-            record.remove(it.key());
-        else
-            record.insert(it.key(), it.value());
-    }
+    for (auto it = device.overrides.begin(); it != device.overrides.end(); ++it)
+        record.insert(it.key(), it.value());
     return record;
 }
 

@@ -129,7 +129,7 @@ QCoro::Task<void> KdsController::_recheckDevice()
     if (!m_api || !m_deviceCheckedAt)
         co_return;
     const QDateTime now = QDateTime::currentDateTime();
-    if (m_deviceCheckedAt->secsTo(now) < 300)
+    if (m_deviceCheckedAt->msecsTo(now) < m_deviceRecheck.count())
         co_return;
     m_deviceCheckedAt = now;
     try {

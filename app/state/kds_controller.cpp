@@ -50,6 +50,7 @@ KdsController::KdsController(KelmarLanguage &language, NetworkJoin &join, PrefsS
     , m_reconnectAfter(options.reconnectAfter)
     , m_eventDebounce(options.eventDebounce)
     , m_requestTimeout(options.requestTimeout)
+    , m_deviceRecheck(options.deviceRecheck)
     , m_said(&stringsFor(language.code()))
 {
     m_pollTimer.setSingleShot(false);
@@ -145,7 +146,8 @@ QCoro::Task<void> KdsController::start()
         token = co_await _readToken();
     }
 
-    m_pending.append(co_await _loadPending());
+    const QList<QueuedAction> stored = co_await _loadPending();
+    m_pending.append(stored);
 
     if (token) {
         m_api = _api(m_serverUrl, *token);
@@ -338,7 +340,8 @@ QCoro::Task<bool> KdsController::_leaveSilentEdge()
 QCoro::Task<void> KdsController::_followMove()
 {
     if (onBranchEdge()) {
-        if (co_await _leaveSilentEdge()) {
+        const bool left = co_await _leaveSilentEdge();
+        if (left) {
             if (!m_device)
                 co_await _resume();
             else
@@ -348,7 +351,8 @@ QCoro::Task<void> KdsController::_followMove()
     }
     if (!m_api)
         co_return;
-    if (co_await followNetworkMove()) {
+    const bool moved = co_await followNetworkMove();
+    if (moved) {
         if (!m_api || !m_api->deviceToken())
             co_return;
         m_api = _api(m_serverUrl, *m_api->deviceToken());

@@ -48,6 +48,8 @@ struct KdsControllerOptions
     std::chrono::milliseconds reconnectAfter{std::chrono::seconds(5)};
     std::chrono::milliseconds eventDebounce{300};
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(10)};
+    // How long a device record counts as fresh before the refresh reloads it.
+    std::chrono::milliseconds deviceRecheck{std::chrono::minutes(5)};
 };
 
 // The screen controller: holds everything the screens show and performs every operation they ask
@@ -199,6 +201,7 @@ private:
     std::chrono::milliseconds m_reconnectAfter;
     std::chrono::milliseconds m_eventDebounce;
     std::chrono::milliseconds m_requestTimeout;
+    std::chrono::milliseconds m_deviceRecheck;
     std::unique_ptr<PinnedClient> m_client;
     const Strings *m_said = nullptr;
 

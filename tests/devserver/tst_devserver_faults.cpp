@@ -256,11 +256,14 @@ private slots:
         QCOMPARE(control.post(QStringLiteral("/_control/devices/%1/unbind").arg(bound.json.value(QStringLiteral("deviceId")).toString())).status, 200);
         QCOMPARE(board.get(QStringLiteral("/devices/me")).status, 401);
 
-        // The record of requests never shows a token.
-        const QJsonArray recorded = control.get(QStringLiteral("/_control/requests")).json.value(QStringLiteral("items")).toArray();
-        QVERIFY(!recorded.isEmpty());
-        for (const QJsonValue &item : recorded)
-            QVERIFY(!item.toObject().value(QStringLiteral("headers")).toObject().value(QStringLiteral("authorization")).toString().contains(device.token));
+        // The record of requests never shows a token or a password.
+        Peer(server->baseUrl()).post(QStringLiteral("/auth/login"), {{QStringLiteral("login"), server->adminPhone()},
+                                                                     {QStringLiteral("password"), server->adminPassword()}});
+        const Answer record = control.get(QStringLiteral("/_control/requests"));
+        QVERIFY(!record.json.value(QStringLiteral("items")).toArray().isEmpty());
+        QVERIFY(record.body.contains("/auth/login"));
+        QVERIFY(!record.body.contains(device.token.toUtf8()));
+        QVERIFY(!record.body.contains(server->adminPassword().toUtf8()));
         QCOMPARE(control.post(QStringLiteral("/_control/no-such-switch")).status, 404);
     }
 

@@ -54,7 +54,8 @@ QCoro::Task<bool> workOnce(KdsController &c, int &counter)
 
 QCoro::Task<void> drive(KdsController &c, SecureStore &secure, QString token)
 {
-    if (!(co_await secure.read(QStringLiteral("deviceToken"))))
+    const std::optional<QString> stored = co_await secure.read(QStringLiteral("deviceToken"));
+    if (!stored)
         co_await secure.write(QStringLiteral("deviceToken"), token);
     co_await c.start();
     while (!c.device()) {
