@@ -117,25 +117,25 @@ QByteArray Accounts::codeHash(const Account &account, const QString &code) const
     return QCryptographicHash::hash(account.salt + normalizeBackupCode(code).toUtf8(), QCryptographicHash::Sha256);
 }
 
-QString Accounts::add(const AccountSpec &spec)
+QString Accounts::add(const NewAccount &seed)
 {
-    if (spec.password.isEmpty())
+    if (seed.password.isEmpty())
         throw std::invalid_argument("an account needs a password");
     auto account = std::make_unique<Account>();
     account->id = QStringLiteral("u-%1").arg(nextId_++);
-    account->phone = normalizeLogin(spec.phone);
-    account->login = spec.login.isEmpty() ? QString() : normalizeLogin(spec.login);
-    account->displayName = spec.displayName;
-    account->permissions = spec.permissions;
-    account->companyIds = spec.companyIds;
-    account->totpRequired = spec.totp;
-    account->totpSecret = spec.totpSecret;
-    account->mustChangePassword = spec.mustChangePassword;
-    setPassword(*account, spec.password);
-    for (const QString &code : spec.backupCodes)
+    account->phone = normalizeLogin(seed.phone);
+    account->login = seed.login.isEmpty() ? QString() : normalizeLogin(seed.login);
+    account->displayName = seed.displayName;
+    account->permissions = seed.permissions;
+    account->companyIds = seed.companyIds;
+    account->totpRequired = seed.totp;
+    account->totpSecret = seed.totpSecret;
+    account->mustChangePassword = seed.mustChangePassword;
+    setPassword(*account, seed.password);
+    for (const QString &code : seed.backupCodes)
         account->backupCodeHashes.append(codeHash(*account, code));
-    if (spec.lockedForSeconds > 0)
-        account->lockedUntil = clock_().addSecs(spec.lockedForSeconds);
+    if (seed.lockedForSeconds > 0)
+        account->lockedUntil = clock_().addSecs(seed.lockedForSeconds);
     const QString id = account->id;
     accounts_.push_back(std::move(account));
     return id;

@@ -18,7 +18,7 @@ namespace devserver {
 
 // A person's account to create. An empty password is refused; an account with totp and no secret sets up its
 // authenticator at the first sign-in.
-struct AccountSpec {
+struct NewAccount {
     QString phone;                 // the login, "+7..." (normalised when stored)
     QString login;                 // an optional second login (for example a manager's short name)
     QString displayName;
@@ -77,7 +77,7 @@ public:
     int sessionSeconds = 12 * 3600;
     QString issuer = QStringLiteral("Vemba");
 
-    QString add(const AccountSpec &spec);
+    QString add(const NewAccount &seed);
     Account *account(const QString &id);
     Account *byLogin(const QString &login);
     QList<const Account *> all() const;

@@ -61,23 +61,23 @@ QByteArray redacted(const QByteArray &name, const QByteArray &value)
     return (space > 0 ? value.left(space + 1) : QByteArray()) + "<hidden>";
 }
 
-OrderSpec orderSpecOf(const QJsonObject &body)
+NewOrder newOrderOf(const QJsonObject &body)
 {
-    OrderSpec spec;
-    spec.restaurantId = body.value(QStringLiteral("restaurantId")).toString();
-    spec.orderType = body.value(QStringLiteral("orderType")).toString(spec.orderType);
-    spec.source = body.value(QStringLiteral("source")).toString(spec.source);
-    spec.timing = body.value(QStringLiteral("timing")).toString(spec.timing);
-    spec.comment = body.value(QStringLiteral("comment")).toString();
-    spec.priority = body.value(QStringLiteral("priority")).toInt();
-    spec.createdAt = timeField(body, QStringLiteral("createdAt"));
-    spec.promisedAt = timeField(body, QStringLiteral("promisedAt"));
-    spec.promisedReadyAt = timeField(body, QStringLiteral("promisedReadyAt"));
-    spec.plannedStartAt = timeField(body, QStringLiteral("plannedStartAt"));
-    spec.holdUntil = timeField(body, QStringLiteral("holdUntil"));
+    NewOrder seed;
+    seed.restaurantId = body.value(QStringLiteral("restaurantId")).toString();
+    seed.orderType = body.value(QStringLiteral("orderType")).toString(seed.orderType);
+    seed.source = body.value(QStringLiteral("source")).toString(seed.source);
+    seed.timing = body.value(QStringLiteral("timing")).toString(seed.timing);
+    seed.comment = body.value(QStringLiteral("comment")).toString();
+    seed.priority = body.value(QStringLiteral("priority")).toInt();
+    seed.createdAt = timeField(body, QStringLiteral("createdAt"));
+    seed.promisedAt = timeField(body, QStringLiteral("promisedAt"));
+    seed.promisedReadyAt = timeField(body, QStringLiteral("promisedReadyAt"));
+    seed.plannedStartAt = timeField(body, QStringLiteral("plannedStartAt"));
+    seed.holdUntil = timeField(body, QStringLiteral("holdUntil"));
     for (const QJsonValue &value : body.value(QStringLiteral("dishes")).toArray()) {
         const QJsonObject object = value.toObject();
-        DishSpec dish;
+        NewDish dish;
         dish.name = object.value(QStringLiteral("name")).toString();
         dish.productId = object.value(QStringLiteral("productId")).toString();
         dish.stationId = object.value(QStringLiteral("stationId")).toString();
@@ -88,9 +88,9 @@ OrderSpec orderSpecOf(const QJsonObject &body)
             dish.modifiers.append(modifier.toString());
         for (const QJsonValue &kind : object.value(QStringLiteral("modifierKinds")).toArray())
             dish.modifierKinds.append(kind.toString());
-        spec.dishes.append(dish);
+        seed.dishes.append(dish);
     }
-    return spec;
+    return seed;
 }
 
 std::optional<FaultRule::Action> actionOf(const QString &name)
@@ -256,7 +256,7 @@ ApiReply controlReply(DevServer &server, HttpFront &asked, const ApiRequest &req
             return ok({{QStringLiteral("now"), isoText(network.now())}});
         }
         if (is("POST", "^/orders$")) {
-            const SeededOrder seeded = server.addOrder(orderSpecOf(body));
+            const SeededOrder seeded = server.addOrder(newOrderOf(body));
             QJsonObject tasks;
             for (auto it = seeded.taskOfStation.begin(); it != seeded.taskOfStation.end(); ++it)
                 tasks.insert(it.key(), it.value());
@@ -306,12 +306,12 @@ ApiReply controlReply(DevServer &server, HttpFront &asked, const ApiRequest &req
             return ApiReply::json(server.task(match.captured(1)));
         }
         if (is("POST", "^/devices$")) {
-            DeviceSpec spec;
-            spec.kind = body.value(QStringLiteral("kind")).toString(spec.kind);
-            spec.restaurantId = body.value(QStringLiteral("restaurantId")).toString();
-            spec.stationId = body.value(QStringLiteral("stationId")).toString();
-            spec.name = body.value(QStringLiteral("name")).toString();
-            const DeviceHandle device = server.bindDevice(spec);
+            NewDevice seed;
+            seed.kind = body.value(QStringLiteral("kind")).toString(seed.kind);
+            seed.restaurantId = body.value(QStringLiteral("restaurantId")).toString();
+            seed.stationId = body.value(QStringLiteral("stationId")).toString();
+            seed.name = body.value(QStringLiteral("name")).toString();
+            const DeviceHandle device = server.bindDevice(seed);
             return ok({{QStringLiteral("deviceId"), device.id}, {QStringLiteral("deviceToken"), device.token}});
         }
         if (is("POST", "^/devices/([^/]+)/unbind$")) {

@@ -137,7 +137,7 @@ DemoIds DemoNetwork::build(Network &network, const DemoOptions &options)
     };
 
     Accounts &accounts = network.accounts();
-    AccountSpec admin;
+    NewAccount admin;
     admin.phone = options.adminPhone;
     admin.displayName = QStringLiteral("Администратор Демо");
     admin.password = options.adminPassword;
@@ -154,24 +154,24 @@ DemoIds DemoNetwork::build(Network &network, const DemoOptions &options)
         const QString password = options.testPassword.isEmpty() ? options.adminPassword : options.testPassword;
         auto add = [&](const QString &key, const char *phone, const char *name, QStringList permissions,
                        QStringList companies, bool totp, bool enrolled, bool temporary, int lockedFor) {
-            AccountSpec spec;
-            spec.phone = QLatin1String(phone);
-            spec.displayName = QString::fromUtf8(name);
-            spec.password = password;
-            spec.permissions = permissions;
-            spec.companyIds = companies;
-            spec.totp = totp;
+            NewAccount seed;
+            seed.phone = QLatin1String(phone);
+            seed.displayName = QString::fromUtf8(name);
+            seed.password = password;
+            seed.permissions = permissions;
+            seed.companyIds = companies;
+            seed.totp = totp;
             if (enrolled) {
-                spec.totpSecret = Totp::randomSecret(20);
+                seed.totpSecret = Totp::randomSecret(20);
                 for (int i = 0; i < 3; ++i)
-                    spec.backupCodes.append(randomBackupCode());
+                    seed.backupCodes.append(randomBackupCode());
             }
-            spec.mustChangePassword = temporary;
-            spec.lockedForSeconds = lockedFor;
+            seed.mustChangePassword = temporary;
+            seed.lockedForSeconds = lockedFor;
             if (key == QLatin1String("noBind"))
-                spec.login = QStringLiteral("manager");
-            DemoAccount account{accounts.add(spec), Accounts::normalizeLogin(spec.phone), password, spec.totpSecret,
-                                spec.backupCodes};
+                seed.login = QStringLiteral("manager");
+            DemoAccount account{accounts.add(seed), Accounts::normalizeLogin(seed.phone), password, seed.totpSecret,
+                                seed.backupCodes};
             ids.accounts.insert(key, account);
         };
         const QStringList binder{QStringLiteral("device.manage"), QStringLiteral("order.override")};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devserver/seed_specs.h"
+#include "devserver/order_seed.h"
 
 #include <QByteArray>
 #include <QHash>

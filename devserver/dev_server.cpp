@@ -222,9 +222,9 @@ void DevServer::apply(const Change &change)
     network_->publish(change);
 }
 
-DeviceHandle DevServer::bindDevice(const DeviceSpec &spec)
+DeviceHandle DevServer::bindDevice(const NewDevice &seed)
 {
-    DeviceSpec filled = spec;
+    NewDevice filled = seed;
     if (filled.restaurantId.isEmpty())
         filled.restaurantId = demo_.restaurantId;
     if (filled.kind == QLatin1String("KDS_STATION") && filled.stationId.isEmpty())
@@ -275,9 +275,9 @@ void DevServer::patchDevice(const QString &deviceId, const QJsonObject &override
     apply(change);
 }
 
-QString DevServer::addAccount(const AccountSpec &spec)
+QString DevServer::addAccount(const NewAccount &seed)
 {
-    AccountSpec filled = spec;
+    NewAccount filled = seed;
     if (filled.companyIds.isEmpty())
         filled.companyIds = {demo_.companyId};
     const QString id = network_->accounts().add(filled);
@@ -294,9 +294,9 @@ QString DevServer::personToken(const QString &phone)
     return network_->accounts().issueToken(account->id, account->companyIds.value(0));
 }
 
-SeededOrder DevServer::addOrder(const OrderSpec &spec)
+SeededOrder DevServer::addOrder(const NewOrder &seed)
 {
-    const SeededOrder seeded = network_->kitchen().addOrder(spec, network_->now());
+    const SeededOrder seeded = network_->kitchen().addOrder(seed, network_->now());
     Change change;
     change.restaurantId = network_->kitchen().order(seeded.orderId)->restaurantId;
     for (auto it = seeded.taskOfStation.begin(); it != seeded.taskOfStation.end(); ++it)
@@ -309,9 +309,9 @@ SeededOrder DevServer::addOrder(const OrderSpec &spec)
 
 SeededOrder DevServer::addOrder(const QString &stationId, const QStringList &dishes)
 {
-    OrderSpec spec;
+    NewOrder seed;
     for (const QString &name : dishes) {
-        DishSpec dish;
+        NewDish dish;
         dish.name = name;
         if (const Product *product = network_->kitchen().productByName(demo_.restaurantId, name))
             dish.productId = product->variantId;
@@ -319,9 +319,9 @@ SeededOrder DevServer::addOrder(const QString &stationId, const QStringList &dis
             dish.stationId = stationId.isEmpty() ? demo_.hotStationId : stationId;
         if (!stationId.isEmpty() && !dish.productId.isEmpty())
             dish.stationId = stationId;
-        spec.dishes.append(dish);
+        seed.dishes.append(dish);
     }
-    return addOrder(spec);
+    return addOrder(seed);
 }
 
 void DevServer::cancelOrder(const QString &orderId, const QString &reason)

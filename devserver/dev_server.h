@@ -6,7 +6,7 @@
 #include "devserver/kitchen_records.h"
 #include "devserver/network.h"
 #include "devserver/scenario.h"
-#include "devserver/seed_specs.h"
+#include "devserver/order_seed.h"
 
 #include <QObject>
 #include <QSslCertificate>
@@ -113,7 +113,7 @@ public:
     HttpFront *frontNamed(const QString &name);
 
     // Devices
-    DeviceHandle bindDevice(const DeviceSpec &spec);
+    DeviceHandle bindDevice(const NewDevice &seed);
     DeviceHandle bindStation(const QString &stationId = {}, const QString &name = {});
     DeviceHandle bindAssembly(const QString &name = {});
     DeviceHandle bindBoard(const QString &name = {});
@@ -123,12 +123,12 @@ public:
     void patchDevice(const QString &deviceId, const QJsonObject &overrides);
 
     // Persons
-    QString addAccount(const AccountSpec &spec);
+    QString addAccount(const NewAccount &seed);
     // A bearer token for an account without the sign-in flow.
     QString personToken(const QString &phone);
 
     // Kitchen
-    SeededOrder addOrder(const OrderSpec &spec);
+    SeededOrder addOrder(const NewOrder &seed);
     // An order of dishes from the menu (by name) or, for names not on the menu, cooked at the given station.
     SeededOrder addOrder(const QString &stationId, const QStringList &dishes);
     void cancelOrder(const QString &orderId, const QString &reason = QStringLiteral("Гость отказался"));

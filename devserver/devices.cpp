@@ -4,14 +4,14 @@
 
 namespace devserver {
 
-Devices::Issued Devices::bind(const DeviceSpec &spec, const QDateTime &now)
+Devices::Issued Devices::bind(const NewDevice &seed, const QDateTime &now)
 {
     auto device = std::make_unique<Device>();
     device->id = QStringLiteral("d-%1").arg(nextId_++);
-    device->kind = spec.kind;
-    device->restaurantId = spec.restaurantId;
-    device->stationId = spec.kind == QLatin1String("KDS_STATION") ? spec.stationId : QString();
-    device->name = spec.name;
+    device->kind = seed.kind;
+    device->restaurantId = seed.restaurantId;
+    device->stationId = seed.kind == QLatin1String("KDS_STATION") ? seed.stationId : QString();
+    device->name = seed.name;
     device->boundAt = now;
     const QString token = randomToken("dt_");
     device->tokenDigest = tokenDigest(token);

@@ -14,7 +14,7 @@
 namespace devserver {
 
 // A screen to bind: its role, branch and name.
-struct DeviceSpec {
+struct NewDevice {
     QString kind = QStringLiteral("KDS_STATION");  // "KDS_STATION", "ASSEMBLY", "STATUS_BOARD"
     QString restaurantId;
     QString stationId;
@@ -58,7 +58,7 @@ public:
         QString token;
     };
 
-    Issued bind(const DeviceSpec &spec, const QDateTime &now);
+    Issued bind(const NewDevice &seed, const QDateTime &now);
     Device *byToken(const QString &token);
     Device *device(const QString &id);
     QList<const Device *> all() const;

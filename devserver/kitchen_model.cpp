@@ -228,29 +228,29 @@ QList<const Order *> KitchenModel::ordersOf(const QString &restaurantId) const
 
 // ---- Orders -------------------------------------------------------------------------------------------------
 
-SeededOrder KitchenModel::addOrder(const OrderSpec &spec, const QDateTime &now)
+SeededOrder KitchenModel::addOrder(const NewOrder &seed, const QDateTime &now)
 {
     const QString restaurantId =
-        spec.restaurantId.isEmpty() && !restaurants_.empty() ? restaurants_.front()->id : spec.restaurantId;
+        seed.restaurantId.isEmpty() && !restaurants_.empty() ? restaurants_.front()->id : seed.restaurantId;
     if (!restaurant(restaurantId))
         throw std::invalid_argument("no such restaurant: " + restaurantId.toStdString());
-    if (spec.dishes.isEmpty())
+    if (seed.dishes.isEmpty())
         throw std::invalid_argument("an order needs at least one dish");
 
     auto order = std::make_unique<Order>();
     order->id = nextId("o");
     order->restaurantId = restaurantId;
     order->number = nextNumber_[restaurantId]++;
-    order->orderType = spec.orderType;
-    order->source = spec.source;
-    order->timing = spec.timing;
-    order->comment = spec.comment;
-    order->priority = spec.priority;
-    order->createdAt = spec.createdAt.value_or(now).toUTC();
-    if (spec.promisedAt)
-        order->promisedAt = spec.promisedAt->toUTC();
-    if (spec.promisedReadyAt)
-        order->promisedReadyAt = spec.promisedReadyAt->toUTC();
+    order->orderType = seed.orderType;
+    order->source = seed.source;
+    order->timing = seed.timing;
+    order->comment = seed.comment;
+    order->priority = seed.priority;
+    order->createdAt = seed.createdAt.value_or(now).toUTC();
+    if (seed.promisedAt)
+        order->promisedAt = seed.promisedAt->toUTC();
+    if (seed.promisedReadyAt)
+        order->promisedReadyAt = seed.promisedReadyAt->toUTC();
 
     SeededOrder seeded;
     seeded.orderId = order->id;
@@ -258,10 +258,10 @@ SeededOrder KitchenModel::addOrder(const OrderSpec &spec, const QDateTime &now)
 
     struct Line {
         OrderItem item;
-        DishSpec dish;
+        NewDish dish;
     };
     QList<Line> lines;
-    for (const DishSpec &dish : spec.dishes) {
+    for (const NewDish &dish : seed.dishes) {
         const Product *product = nullptr;
         if (!dish.productId.isEmpty()) {
             product = this->product(dish.productId);
@@ -291,8 +291,8 @@ SeededOrder KitchenModel::addOrder(const OrderSpec &spec, const QDateTime &now)
             stationOrder.append(line.item.stationId);
 
     QDateTime plannedStart = order->createdAt;
-    if (spec.plannedStartAt)
-        plannedStart = spec.plannedStartAt->toUTC();
+    if (seed.plannedStartAt)
+        plannedStart = seed.plannedStartAt->toUTC();
     else if (order->timing == QLatin1String("PREORDER") && order->promisedAt.isValid())
         plannedStart = order->promisedAt.addSecs(-20 * 60);
 
@@ -304,8 +304,8 @@ SeededOrder KitchenModel::addOrder(const OrderSpec &spec, const QDateTime &now)
         task->restaurantId = restaurantId;
         task->createdAt = order->createdAt;
         task->plannedStartAt = plannedStart;
-        if (spec.holdUntil)
-            task->holdUntil = spec.holdUntil->toUTC();
+        if (seed.holdUntil)
+            task->holdUntil = seed.holdUntil->toUTC();
         for (const Line &line : lines) {
             if (line.item.stationId != stationId)
                 continue;

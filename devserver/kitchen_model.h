@@ -3,7 +3,7 @@
 #include "devserver/actor.h"
 #include "devserver/change.h"
 #include "devserver/kitchen_records.h"
-#include "devserver/seed_specs.h"
+#include "devserver/order_seed.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -67,7 +67,7 @@ public:
     QList<Assignment> assignments() const { return assignments_; }
 
     // Orders (seeding and the scenario)
-    SeededOrder addOrder(const OrderSpec &spec, const QDateTime &now);
+    SeededOrder addOrder(const NewOrder &seed, const QDateTime &now);
     Change cancelOrder(const QString &orderId, const QString &reason, const QDateTime &now);
     Change courierArrived(const QString &orderId, const QDateTime &now);
     Change pickUp(const QString &orderId, const QDateTime &now);

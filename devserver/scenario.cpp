@@ -47,36 +47,36 @@ void Scenario::stop()
     timer_.stop();
 }
 
-OrderSpec Scenario::nextOrder()
+NewOrder Scenario::nextOrder()
 {
     const QDateTime now = network_.now();
-    OrderSpec spec;
-    spec.restaurantId = demo_.restaurantId;
+    NewOrder seed;
+    seed.restaurantId = demo_.restaurantId;
     static const QStringList types{QStringLiteral("DINE_IN"), QStringLiteral("DINE_IN"), QStringLiteral("PICKUP"),
                                    QStringLiteral("DELIVERY"), QStringLiteral("DINE_IN")};
     static const QStringList sources{QStringLiteral("POS"), QStringLiteral("WEBSITE"), QStringLiteral("APP"),
                                      QStringLiteral("AGGREGATOR")};
     static const QStringList comments{QStringLiteral("Аллергия на орехи"), QStringLiteral("Приборы на двоих"),
                                       QStringLiteral("Побыстрее, пожалуйста")};
-    spec.orderType = types.at(pick(int(types.size())));
-    spec.source = sources.at(pick(int(sources.size())));
+    seed.orderType = types.at(pick(int(types.size())));
+    seed.source = sources.at(pick(int(sources.size())));
     if (chance(10))
-        spec.comment = comments.at(pick(int(comments.size())));
+        seed.comment = comments.at(pick(int(comments.size())));
     if (chance(5))
-        spec.priority = 1;
+        seed.priority = 1;
     const int kind = pick(100);
     if (kind < 10) {
-        spec.timing = QStringLiteral("PREORDER");
-        spec.promisedAt = now.addSecs(60 * (30 + pick(60)));
+        seed.timing = QStringLiteral("PREORDER");
+        seed.promisedAt = now.addSecs(60 * (30 + pick(60)));
     } else if (kind < 20) {
-        spec.createdAt = now.addSecs(-60 * (22 + pick(10)));
+        seed.createdAt = now.addSecs(-60 * (22 + pick(10)));
     }
     const int dishes = 1 + pick(4);
     KitchenModel &kitchen = network_.kitchen();
     for (int i = 0; i < dishes; ++i) {
         const QString name = demo_.cookedProducts.at(pick(int(demo_.cookedProducts.size())));
         const Product *product = kitchen.productByName(demo_.restaurantId, name);
-        DishSpec dish;
+        NewDish dish;
         dish.productId = product->variantId;
         dish.quantity = chance(15) ? 2 + pick(3) : 1;
         if (dish.quantity >= 4)
@@ -89,14 +89,14 @@ OrderSpec Scenario::nextOrder()
         }
         if (chance(5))
             dish.comment = QStringLiteral("Соус отдельно");
-        spec.dishes.append(dish);
+        seed.dishes.append(dish);
     }
     if (chance(30)) {
-        DishSpec handed;
+        NewDish handed;
         handed.productId = demo_.productByName.value(demo_.handedProducts.at(pick(int(demo_.handedProducts.size()))));
-        spec.dishes.append(handed);
+        seed.dishes.append(handed);
     }
-    return spec;
+    return seed;
 }
 
 SeededOrder Scenario::addOrder()

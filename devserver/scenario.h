@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devserver/demo_network.h"
-#include "devserver/seed_specs.h"
+#include "devserver/order_seed.h"
 
 #include <QObject>
 #include <QTimer>
@@ -30,8 +30,8 @@ public:
 
     // One new order as the scenario would make it (added to the network).
     SeededOrder addOrder();
-    // The spec of the next order without adding it (advances the generator).
-    OrderSpec nextOrder();
+    // The seed of the next order without adding it (advances the generator).
+    NewOrder nextOrder();
     // One scenario step: a new order, and maybe a cancellation, a courier, pick-ups.
     void step();
 

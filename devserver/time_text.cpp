@@ -1,7 +1,7 @@
 #include "devserver/time_text.h"
 
 #include <QLocale>
-#include <QTimeZone>
+#include <QRegularExpression>
 
 namespace devserver {
 
@@ -19,13 +19,14 @@ std::optional<QDateTime> parseIso(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    // A text without "Z" or an offset is read as UTC, not as the local time of this machine.
+    static const QRegularExpression zone(QStringLiteral("(Z|[+-]\\d{2}(:?\\d{2})?)$"));
+    const QString zoned = zone.match(text).hasMatch() ? text : text + QLatin1Char('Z');
+    QDateTime time = QDateTime::fromString(zoned, Qt::ISODateWithMs);
     if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
+        time = QDateTime::fromString(zoned, Qt::ISODate);
     if (!time.isValid())
         return std::nullopt;
-    if (time.timeSpec() == Qt::LocalTime)
-        time.setTimeZone(QTimeZone::utc());
     return time.toUTC();
 }
 

@@ -62,9 +62,11 @@ QCoro::Task<void> KdsController::overrideReady(const QString &orderId, const QSt
     const KdsApi api = *m_api;
     const QString path = QStringLiteral("/orders/") + orderId + QStringLiteral("/ready-for-pickup");
     const QJsonObject body{{QStringLiteral("overrideReason"), reason.trimmed()}};
-    co_await api.asPerson(login, password, [api, path, body](QString token) -> QCoro::Task<QJsonValue> {
-        co_return co_await api.postAsPerson(token, path, body);
-    });
+    const auto post = [api, path, body](QString token) -> QCoro::Task<QJsonValue> {
+        const QJsonValue reply = co_await api.postAsPerson(token, path, body);
+        co_return reply;
+    };
+    co_await api.asPerson(login, password, post);
     co_await refresh();
 }
 

@@ -70,7 +70,10 @@ KdsController::KdsController(KelmarLanguage &language, NetworkJoin &join, PrefsS
 
 KdsController::~KdsController()
 {
+    // Requests still under way end now, while every member is alive for the code that resumes.
     _stopLoops();
+    m_api.reset();
+    m_client.reset();
 }
 
 const Strings &KdsController::strings() const

@@ -89,13 +89,13 @@ private slots:
 
     void stationQueueShowsTheStationsPartOnly()
     {
-        OrderSpec spec;
-        spec.orderType = QStringLiteral("PICKUP");
-        spec.comment = QStringLiteral("Приборы на двоих");
-        spec.dishes = {{QStringLiteral("Бургер классический"), {}, {}, 2,
+        NewOrder seed;
+        seed.orderType = QStringLiteral("PICKUP");
+        seed.comment = QStringLiteral("Приборы на двоих");
+        seed.dishes = {{QStringLiteral("Бургер классический"), {}, {}, 2,
                         {QStringLiteral("Двойной сыр"), QStringLiteral("без лука")}, {QStringLiteral("ADD")}, {}, 1},
                        {QStringLiteral("Цезарь с курицей"), {}, {}, 1, {}, {}, {}, 1}};
-        const SeededOrder order = server->addOrder(spec);
+        const SeededOrder order = server->addOrder(seed);
 
         const Answer answer = station->get(QStringLiteral("/kds/stations/st-hot/tasks"), inRestaurant());
         QCOMPARE(answer.status, 200);
@@ -424,9 +424,9 @@ private slots:
     {
         const DemoIds &demo = server->demo();
         auto assembly = peerFor(server->bindAssembly());
-        OrderSpec spec;
-        spec.dishes = {{QStringLiteral("Лагман"), {}, {}, 1, {}, {}, {}, 1}, {QStringLiteral("Вода Bonaqua 0,5"), {}, {}, 2, {}, {}, {}, 1}};
-        const SeededOrder order = server->addOrder(spec);
+        NewOrder seed;
+        seed.dishes = {{QStringLiteral("Лагман"), {}, {}, 1, {}, {}, {}, 1}, {QStringLiteral("Вода Bonaqua 0,5"), {}, {}, 2, {}, {}, {}, 1}};
+        const SeededOrder order = server->addOrder(seed);
         auto card = [&] {
             return findOrder(assembly->get(QStringLiteral("/kds/assembly"), inRestaurant()).json.value(QStringLiteral("items")).toArray(),
                              order.orderId);
@@ -482,7 +482,7 @@ private slots:
         const QString path = QStringLiteral("/orders/%1/ready-for-pickup").arg(order.orderId);
         const Answer tooShort = manager.post(path, {{QStringLiteral("overrideReason"), QStringLiteral(" ok ")}});
         QCOMPARE(tooShort.status, 422);
-        AccountSpec cook;
+        NewAccount cook;
         cook.phone = QStringLiteral("+77019990000");
         cook.displayName = QStringLiteral("Повар");
         cook.password = QStringLiteral("cook-pass-42");
@@ -501,11 +501,11 @@ private slots:
 
     void preorderComesFromUpcomingOnStartNow()
     {
-        OrderSpec spec;
-        spec.timing = QStringLiteral("PREORDER");
-        spec.promisedAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-        spec.dishes = {{QStringLiteral("Лагман"), {}, {}, 1, {}, {}, {}, 1}};
-        const SeededOrder order = server->addOrder(spec);
+        NewOrder seed;
+        seed.timing = QStringLiteral("PREORDER");
+        seed.promisedAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+        seed.dishes = {{QStringLiteral("Лагман"), {}, {}, 1, {}, {}, {}, 1}};
+        const SeededOrder order = server->addOrder(seed);
         const QString task = order.taskIds.first();
         QJsonObject queue = hotQueue();
         QVERIFY(findTask(queue.value(QStringLiteral("active")).toArray(), task).isEmpty());
@@ -614,10 +614,10 @@ private slots:
 
     void latenessFollowsTheClock()
     {
-        OrderSpec spec;
-        spec.createdAt = QDateTime::currentDateTimeUtc().addSecs(-25 * 60);
-        spec.dishes = {{QStringLiteral("Плов"), {}, {}, 1, {}, {}, {}, 1}};
-        const SeededOrder late = server->addOrder(spec);
+        NewOrder seed;
+        seed.createdAt = QDateTime::currentDateTimeUtc().addSecs(-25 * 60);
+        seed.dishes = {{QStringLiteral("Плов"), {}, {}, 1, {}, {}, {}, 1}};
+        const SeededOrder late = server->addOrder(seed);
         const QJsonObject task = server->task(late.taskIds.first());
         QCOMPARE(task.value(QStringLiteral("orderLate")).toBool(), true);
         QVERIFY(task.value(QStringLiteral("orderLateMinutes")).toInt() >= 4);
@@ -639,9 +639,9 @@ private slots:
 
     void dishPartsAreSeparateLines()
     {
-        OrderSpec spec;
-        spec.dishes = {{QStringLiteral("Манты"), {}, {}, 5, {}, {}, {}, 2}};
-        const SeededOrder order = server->addOrder(spec);
+        NewOrder seed;
+        seed.dishes = {{QStringLiteral("Манты"), {}, {}, 5, {}, {}, {}, 2}};
+        const SeededOrder order = server->addOrder(seed);
         const QJsonArray items = server->task(order.taskIds.first()).value(QStringLiteral("items")).toArray();
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).toObject().value(QStringLiteral("partNo")).toInt(), 0);

@@ -190,12 +190,12 @@ private slots:
         const DeviceHandle device = server->bindStation();
         auto client = open(device);
         QVERIFY(client);
-        OrderSpec spec;
-        spec.timing = QStringLiteral("PREORDER");
-        spec.promisedAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-        spec.plannedStartAt = QDateTime::currentDateTimeUtc().addMSecs(1500);
-        spec.dishes = {{QStringLiteral("Плов"), {}, {}, 1, {}, {}, {}, 1}};
-        server->addOrder(spec);
+        NewOrder seed;
+        seed.timing = QStringLiteral("PREORDER");
+        seed.promisedAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+        seed.plannedStartAt = QDateTime::currentDateTimeUtc().addMSecs(1500);
+        seed.dishes = {{QStringLiteral("Плов"), {}, {}, 1, {}, {}, {}, 1}};
+        server->addOrder(seed);
         QVERIFY(client->waitFor(QStringLiteral("event")));  // the new pre-order itself
         QVERIFY(server->stationQueue(server->demo().hotStationId).value(QStringLiteral("active")).toArray().isEmpty());
         const int seen = int(client->messages.size());

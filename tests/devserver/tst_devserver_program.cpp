@@ -159,9 +159,9 @@ private slots:
             DevServer server(config);
             QStringList described;
             for (int i = 0; i < 30; ++i) {
-                const OrderSpec spec = server.scenario().nextOrder();
-                QString text = spec.orderType + QLatin1Char('/') + spec.timing + QLatin1Char('/') + spec.source;
-                for (const DishSpec &dish : spec.dishes)
+                const NewOrder seed = server.scenario().nextOrder();
+                QString text = seed.orderType + QLatin1Char('/') + seed.timing + QLatin1Char('/') + seed.source;
+                for (const NewDish &dish : seed.dishes)
                     text += QLatin1Char(' ') + dish.productId + QLatin1Char('x') + QString::number(dish.quantity) +
                             dish.modifiers.join(QLatin1Char('+'));
                 described.append(text);

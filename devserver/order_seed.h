@@ -11,7 +11,7 @@
 namespace devserver {
 
 // One dish of an order to seed. With a productId the name, station and category come from the menu.
-struct DishSpec {
+struct NewDish {
     QString name;
     QString stationId;         // empty with no productId: a line nobody cooks
     QString productId;
@@ -23,7 +23,7 @@ struct DishSpec {
 };
 
 // An order to seed. Empty restaurantId: the demo branch. Times not given are derived from now.
-struct OrderSpec {
+struct NewOrder {
     QString restaurantId;
     QString orderType = QStringLiteral("DINE_IN");
     QString source = QStringLiteral("POS");
@@ -35,7 +35,7 @@ struct OrderSpec {
     std::optional<QDateTime> promisedReadyAt;
     std::optional<QDateTime> plannedStartAt;      // for every task of the order
     std::optional<QDateTime> holdUntil;           // for every task of the order
-    QList<DishSpec> dishes;
+    QList<NewDish> dishes;
 };
 
 // What seeding an order made: its ids, so a test can act on them.
