@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The Russian texts of the shared entry kit (sign-in, pairing, connection settings, updates, common
 // words). KelmarStringsKk derives from it and overrides every entry it translates; an entry it does
 // not override reads the same in both languages.
@@ -31,6 +33,111 @@ public:
     virtual QString minutesShort(int minutes) const;
     // "через " and the duration; in Kazakh the Kazakh duration followed by " кейін".
     virtual QString inMinutes(int minutes) const;
+
+    // Sign-in: the phone-and-password step.
+    virtual QString phoneNumber() const;
+    virtual QString phoneHint() const;
+    virtual QString password() const;
+    virtual QString showPassword() const;
+    virtual QString hidePassword() const;
+    virtual QString signIn() const;
+    virtual QString signingIn() const;
+    virtual QString forgotPassword() const;
+    virtual QString notMyNetwork() const;
+    virtual QString retry() const;
+    virtual QString back() const;
+
+    // Network line: the network's name in quotes.
+    virtual QString network(const QString &name) const;
+    virtual QString networkLogo() const;
+
+    // The kitchen screen's bind heading and its line under it.
+    virtual QString bindKitchen() const;
+    virtual QString bindIntro() const;
+
+    // Failures of the phone sign-in.
+    virtual QString wrongPhoneOrPassword() const;
+    virtual QString phoneNeeded() const;
+    virtual QString tooManyTries() const;
+    virtual QString directoryUnavailable() const;
+    virtual QString directoryDown() const;
+    virtual QString cannotReachVemba() const;
+    virtual QString networkUnavailable(const QString &name) const;
+
+    // Network choice.
+    virtual QString chooseNetworkTitle() const;
+    virtual QString chooseNetworkText() const;
+
+    // Second factor: the code step and the code field.
+    virtual QString codeTitle() const;
+    virtual QString codeText() const;
+    virtual QString codeLabel() const;
+    virtual QString backupCode() const;
+    virtual QString backupCodeText() const;
+    virtual QString useBackupCode() const;
+    virtual QString useAppCode() const;
+
+    // Second factor: setting up the authenticator.
+    virtual QString enrolTitle() const;
+    virtual QString enrolRequiredText() const;
+    virtual QString enrolText() const;
+    virtual QString totpKey() const;
+    virtual QString totpAccount(const QString &account) const;
+    virtual QString copy() const;
+    virtual QString copied() const;
+
+    // Second factor: the backup codes.
+    virtual QString backupTitle() const;
+    virtual QString backupText() const;
+    virtual QString copyCodes() const;
+    virtual QString backupSaved() const;
+
+    // Forgotten password.
+    virtual QString forgotTitle() const;
+    virtual QString forgotText() const;
+
+    // Setting a new password in place of a temporary one.
+    virtual QString newPasswordTitle() const;
+    virtual QString newPasswordText() const;
+    virtual QString newPasswordLabel() const;
+    virtual QString newPasswordAgain() const;
+    virtual QString newPasswordRules() const;
+    virtual QString newPasswordLength() const;
+    virtual QString newPasswordSame() const;
+    virtual QString passwordsDiffer() const;
+    virtual QString newPasswordSave() const;
+
+    // Place choice.
+    virtual QString bindSignedInAs(const QString &name) const;
+    virtual QString bindNoBranches() const;
+    virtual QString screenKind() const;
+    virtual QString bindNoStations() const;
+    virtual QString bindAction() const;
+    virtual QString binding() const;
+    virtual QString bindOtherPerson() const;
+    virtual QString bindNoRight() const;
+
+    // A device an administrator unbound.
+    virtual QString deviceUnbound() const;
+    virtual QString unboundText() const;
+    virtual QString bindAgain() const;
+
+    // Leaving the network: what the confirmation says.
+    virtual QString changeNetworkText(const std::optional<QString> &network) const;
+
+    // The account deletion sheet.
+    virtual QString deleteAccount() const;
+    virtual QString deleteAccountDevice() const;
+    virtual QString close() const;
+
+    // Connection settings and the test-server bar.
+    virtual QString connectionSettings() const;
+    virtual QString connectionSettingsText() const;
+    virtual QString branchAddress() const;
+    virtual QString branchAddressHelp() const;
+    virtual QString save() const;
+    virtual QString cancel() const;
+    virtual QString testServer() const;
 
 protected:
     KelmarStrings() = default;

@@ -210,9 +210,10 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::signIn(QString phone, QString pa
     const std::optional<QString> number = normalizePhone(phone);
 
     if (serverUrl && !serverUrl->isEmpty()) {
-        Answer answer = co_await attempt(*serverUrl, login, password, networkId);
-        if (!(std::holds_alternative<Silent>(answer) && number))
-            co_return co_await step({std::move(answer)});
+        QList<Answer> answers;
+        answers.append(co_await attempt(*serverUrl, login, password, networkId));
+        if (!(std::holds_alternative<Silent>(answers.first()) && number))
+            co_return co_await step(std::move(answers));
     }
     if (!number)
         co_return KelmarPhoneFailed{KelmarPhoneProblem::notPhone, std::nullopt, std::nullopt};
@@ -260,13 +261,16 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::choose(KelmarPhoneChoice choice,
             continue;
         if (const auto *signedIn = std::get_if<KelmarPhoneSigned>(&*other.step)) {
             // Not waited for: the chosen network goes on at once.
-            if (const auto token = signedIn->accessToken())
-                signOut(m_sender, other.serverUrl, *token);
+            if (const auto token = signedIn->accessToken()) {
+                QCoro::Task<void> running = signOut(m_sender, other.serverUrl, *token);
+                Q_UNUSED(running);
+            }
         }
     }
     if (option.step)
         co_return kelmarStepOf(*option.step);
-    Answer answer = co_await attempt(option.serverUrl, kelmarLoginOf(phone), password,
-                                     option.network.id());
-    co_return co_await step({std::move(answer)});
+    QList<Answer> answers;
+    answers.append(co_await attempt(option.serverUrl, kelmarLoginOf(phone), password,
+                                    option.network.id()));
+    co_return co_await step(std::move(answers));
 }

@@ -1,0 +1,259 @@
+// The controller against the local server on loopback:
+//   latency  time from markDish to the notification that shows the new status (goal < 0.2 ms), and
+//            from a live event sent by the server to refreshed data (goal: 300 ms debounce + 30 ms);
+//   soak     a device runs while faults are switched on and off every few seconds; afterwards the
+//            shown data must equal the server's and sockets, timers and memory must be back.
+// Usage: bench_controller [latency] [soak SECONDS]   (both, with a 60 s soak, when no mode is named)
+#include "bench_support.h"
+
+#include "connect/network_directory.h"
+#include "connect/network_join.h"
+#include "devserver/dev_server.h"
+#include "i18n/kelmar_language.h"
+#include "memory_secure_store.h"
+#include "state/kds_controller.h"
+#include "state/prefs_store.h"
+#include "task_wait.h"
+#include "test_certificate.h"
+#include "theme/theme_choice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QTextStream out(stdout);
+
+// One screen: stores, collaborators and the controller, bound to a device of the local server.
+struct Screen
+{
+    QTemporaryDir dir;
+    PrefsStore prefs{dir.filePath(QStringLiteral("kds.ini"))};
+    std::shared_ptr<MemorySecureStore::Data> secure = std::make_shared<MemorySecureStore::Data>();
+    NetworkDirectory directory{QString(), QString()};
+    std::unique_ptr<NetworkJoin> join;
+    KelmarLanguage language{QStringLiteral("ru")};
+    KelmarThemeChoice theme;
+    std::unique_ptr<KdsController> controller;
+
+    Screen(const QString &server, const QString &token, const std::optional<QString> &link, KdsControllerOptions options)
+    {
+        prefs.write(QStringLiteral("coreUrl"), server);
+        if (link)
+            prefs.write(QStringLiteral("kelmar.networkLink"), *link);
+        secure->values.insert(QStringLiteral("deviceToken"), token);
+        join = std::make_unique<NetworkJoin>(
+            directory, [this](const QString &k, const std::optional<QString> &v) { prefs.write(k, v); },
+            NetworkJoin::restore([this](const QString &k) { return prefs.read(k); }));
+        options.secure = std::make_unique<MemorySecureStore>(secure);
+        controller = std::make_unique<KdsController>(language, *join, prefs, theme, std::move(options));
+        waitForTask(controller->start());
+    }
+};
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitUntil(const std::function<bool()> &condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void latency()
+{
+    devserver::DevServer server(devserver::Config::forTests());
+    server.start();
+    const QString station = server.demo().hotStationId;
+    for (int i = 0; i < 60; ++i)
+        server.addOrder(station, {QStringLiteral("Плов"), QStringLiteral("Лагман"), QStringLiteral("Манты"), QStringLiteral("Самса")});
+    const auto device = server.bindStation(station);
+    KdsControllerOptions options;
+    options.pollEvery = 600s;
+    Screen screen(server.base(), device.token, std::nullopt, std::move(options));
+    KdsController &c = *screen.controller;
+    waitUntil([&] { return c.live(); }, 5000);
+
+    // markDish to the notification that shows the new status.
+    QList<double> tapToShown;
+    QElapsedTimer clock;
+    bool shown = false;
+    const auto connection = QObject::connect(&c, &KdsController::changed, [&] {
+        if (!shown) {
+            shown = true;
+            tapToShown.append(double(clock.nsecsElapsed()) / 1e6);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        const KitchenTask *task = nullptr;
+        const TaskItem *item = nullptr;
+        for (const KitchenTask &t : c.queue().active) {
+            for (const TaskItem &d : t.items)
+                if (!d.ready()) {
+                    task = &t;
+                    item = &d;
+                    break;
+                }
+            if (task)
+                break;
+        }
+        if (!task)
+            break;
+        shown = false;
+        clock.start();
+        waitForTask(c.markDish(*task, *item));
+    }
+    QObject::disconnect(connection);
+
+    // A live event to refreshed data.
+    QList<double> eventToData;
+    for (int i = 0; i < 40; ++i) {
+        const auto before = c.updatedAt();
+        clock.start();
+        server.pushLiveEvent(device.id);
+        if (!waitUntil([&] { return c.updatedAt() != before; }, 5000))
+            break;
+        eventToData.append(double(clock.nsecsElapsed()) / 1e6);
+        wait(50);
+    }
+    out << "markDish to the notification showing the new status: median " << median(tapToShown) * 1000.0
+        << " us, p95 " << percentile(tapToShown, 0.95) * 1000.0 << " us over " << tapToShown.size()
+        << " taps (goal: under 200 us)" << Qt::endl;
+    out << "live event to refreshed data, channel up: median " << median(eventToData) << " ms, p95 "
+        << percentile(eventToData, 0.95) << " ms over " << eventToData.size() << " events (goal: 300 ms debounce + at most 30 ms)"
+        << Qt::endl;
+}
+
+void soak(int seconds)
+{
+    devserver::DevServer server(devserver::Config::forTests());
+    server.start();
+    const TestCertificate certificate = TestCertificate::generate();
+    devserver::HttpFront *edge = server.startEdge(certificate.certificate, certificate.key);
+    const QString station = server.demo().hotStationId;
+    for (int i = 0; i < 30; ++i)
+        server.addOrder(station, {QStringLiteral("Плов"), QStringLiteral("Лагман")});
+    const auto device = server.bindStation(station);
+    const QString link = QStringLiteral("{\"code\":\"K7M4PX\",\"networkId\":\"n-demo\",\"name\":\"Demo\",\"serverUrl\":\"%1\","
+                                        "\"logoUrl\":null,\"logo\":null}")
+                             .arg(server.base());
+
+    const int descriptorsBefore = openDescriptors();
+    double rssStart = 0;
+    {
+        KdsControllerOptions options;
+        options.pollEvery = 2s;
+        options.reconnectAfter = 1s;
+        options.requestTimeout = 1500ms;
+        options.deviceRecheck = 3s;
+        Screen screen(server.base(), device.token, link, std::move(options));
+        KdsController &c = *screen.controller;
+        waitUntil([&] { return c.live(); }, 5000);
+        wait(1000);
+        rssStart = residentMb();
+
+        QRandomGenerator random(7);
+        QElapsedTimer clock;
+        clock.start();
+        int switches = 0;
+        int taps = 0;
+        const QStringList faults{QStringLiteral("server down"), QStringLiteral("hanging replies"), QStringLiteral("gateway errors"),
+                                 QStringLiteral("channel garbage"), QStringLiteral("edge cut off"), QStringLiteral("edge down")};
+        while (clock.elapsed() < seconds * 1000) {
+            const QString fault = faults.at(int(random.bounded(faults.size())));
+            devserver::HttpFront &cloud = server.front();
+            if (fault == u"server down")
+                cloud.stopListening();
+            else if (fault == u"hanging replies")
+                cloud.faults().setHang(true), edge->faults().setHang(true);
+            else if (fault == u"gateway errors")
+                cloud.faults().setGateway(502), edge->faults().setGateway(504);
+            else if (fault == u"channel garbage")
+                cloud.realtime().sendGarbage(), edge->realtime().sendGarbage();
+            else if (fault == u"edge cut off")
+                edge->faults().setEdgeCutOff(true);
+            else
+                edge->stopListening();
+            ++switches;
+            // Work through the fault for a few seconds: taps, events, and new orders.
+            QElapsedTimer phase;
+            phase.start();
+            const int length = 2000 + int(random.bounded(2000));
+            while (phase.elapsed() < length) {
+                for (const KitchenTask &t : c.queue().active) {
+                    const auto open = std::find_if(t.items.cbegin(), t.items.cend(), [](const TaskItem &d) { return !d.ready(); });
+                    if (open != t.items.cend() && !c.staff().isEmpty()) {
+                        try {
+                            c.markDish(t, *open); // not awaited: the screen goes on while it is sent
+                            ++taps;
+                        } catch (...) {
+                        }
+                        break;
+                    }
+                }
+                if (random.bounded(4) == 0)
+                    server.addOrder(station, {QStringLiteral("Плов")});
+                wait(300);
+            }
+            server.resetFaults();
+            if (!edge->isListening())
+                edge->resumeListening();
+            wait(1500);
+        }
+        // Calm: everything must settle and equal the server's view.
+        server.resetFaults();
+        bool settled = waitUntil([&] { return c.pending().isEmpty() && c.online() && c.live(); }, 30000);
+        waitForTask(c.refresh());
+        settled = settled && waitUntil([&] { return c.pending().isEmpty(); }, 10000);
+        const QJsonArray serverActive = server.stationQueue(station).value(QStringLiteral("active")).toArray();
+        QStringList serverIds;
+        for (const QJsonValue &t : serverActive)
+            serverIds.append(t.toObject().value(QStringLiteral("id")).toString());
+        QStringList shownIds;
+        for (const KitchenTask &t : c.queue().active)
+            shownIds.append(t.id);
+        const double rssEnd = residentMb();
+        out << "soak " << seconds << " s: " << switches << " fault switches, " << taps << " taps; settled "
+            << (settled ? "yes" : "NO") << "; shown data equals the server's: " << (serverIds == shownIds ? "yes" : "NO")
+            << " (" << shownIds.size() << " active tasks); pending " << c.pending().size() << "; timers poll "
+            << (c.pollTimer().isActive() ? 1 : 0) << " reconnect " << (c.reconnectTimer().isActive() ? 1 : 0)
+            << "; live channel " << (c.socketOpen() ? "open" : "closed") << "; RSS " << rssStart << " MB -> " << rssEnd
+            << " MB" << Qt::endl;
+    }
+    wait(500);
+    out << "after the screen is gone: open descriptors " << descriptorsBefore << " -> " << openDescriptors() << Qt::endl;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    const bool all = args.isEmpty();
+    if (all || args.contains(QStringLiteral("latency")))
+        latency();
+    const qsizetype soakAt = args.indexOf(QStringLiteral("soak"));
+    if (all || soakAt >= 0)
+        soak(soakAt >= 0 && soakAt + 1 < args.size() ? args.at(soakAt + 1).toInt() : 60);
+    return 0;
+}

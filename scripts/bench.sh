@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs the benchmarks and prints their figures (nothing is asserted). KDS_SOAK_SECONDS sets the soak.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build"
+b="$root/build/bench"
+run() { "$root/tests/run-isolated.sh" plain "$@" 2>/dev/null | grep -v '^KDS'; }
+for bench in "$b"/*/bench_*; do
+  [ -x "$bench" ] || continue
+  case "$(basename "$bench")" in
+    bench_controller) run "$bench" latency; run "$bench" soak "${KDS_SOAK_SECONDS:-120}" ;;
+    *) run "$bench" ;;
+  esac
+done
