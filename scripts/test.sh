@@ -12,7 +12,8 @@ echo "== build and test"
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 
 echo "== sanitizers"
-"$root/scripts/build.sh" "$root/build-asan" -DKDS_SANITIZE=ON -DKDS_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# -O1 without debug information keeps the sanitizer build quick on small machines.
+"$root/scripts/build.sh" "$root/build-asan" -DKDS_SANITIZE=ON -DKDS_BENCH=OFF -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure --parallel "$jobs" --timeout 900)
 

@@ -175,6 +175,7 @@ void soak(int seconds)
         QElapsedTimer clock;
         clock.start();
         int switches = 0;
+        double rssWarm = 0;
         int taps = 0;
         const QStringList faults{QStringLiteral("server down"), QStringLiteral("hanging replies"), QStringLiteral("gateway errors"),
                                  QStringLiteral("channel garbage"), QStringLiteral("edge cut off"), QStringLiteral("edge down")};
@@ -210,7 +211,7 @@ void soak(int seconds)
                         break;
                     }
                 }
-                if (random.bounded(4) == 0)
+                if (c.queue().active.size() < 8 && random.bounded(4) == 0)
                     server.addOrder(station, {QStringLiteral("Плов")});
                 wait(300);
             }
@@ -218,6 +219,12 @@ void soak(int seconds)
             if (!edge->isListening())
                 edge->resumeListening();
             wait(1500);
+            // The in-process server keeps every request it saw; drop that so only the screen's
+            // memory is measured. The first quarter warms caches up.
+            server.front().log().clear();
+            edge->log().clear();
+            if (rssWarm == 0 && clock.elapsed() > seconds * 250)
+                rssWarm = residentMb();
         }
         // Calm: everything must settle and equal the server's view.
         server.resetFaults();
@@ -236,8 +243,8 @@ void soak(int seconds)
             << (settled ? "yes" : "NO") << "; shown data equals the server's: " << (serverIds == shownIds ? "yes" : "NO")
             << " (" << shownIds.size() << " active tasks); pending " << c.pending().size() << "; timers poll "
             << (c.pollTimer().isActive() ? 1 : 0) << " reconnect " << (c.reconnectTimer().isActive() ? 1 : 0)
-            << "; live channel " << (c.socketOpen() ? "open" : "closed") << "; RSS " << rssStart << " MB -> " << rssEnd
-            << " MB" << Qt::endl;
+            << "; live channel " << (c.socketOpen() ? "open" : "closed") << "; RSS at start " << rssStart << " MB, after warm-up " << rssWarm
+            << " MB, at the end " << rssEnd << " MB" << Qt::endl;
     }
     wait(500);
     out << "after the screen is gone: open descriptors " << descriptorsBefore << " -> " << openDescriptors() << Qt::endl;

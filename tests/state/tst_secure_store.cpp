@@ -1,7 +1,7 @@
 // The protected store against the real Secret Service of a private D-Bus session.
 #include "state/secure_store.h"
 
-#include "wait_task.h"
+#include "task_wait.h"
 #include <QtTest>
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    return waitTask(std::move(task));
+    return waitForTask(std::move(task));
 }
 
 } // namespace

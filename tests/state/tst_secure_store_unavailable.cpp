@@ -1,7 +1,7 @@
 // The protected store when no Secret Service can be reached: every operation fails with its error.
 #include "state/secure_store.h"
 
-#include "wait_task.h"
+#include "task_wait.h"
 #include <QtTest>
 
 class TestSecureStoreUnavailable : public QObject
@@ -18,11 +18,11 @@ private slots:
     void operationsFail()
     {
         KeychainSecureStore store(QStringLiteral("vemba-kds-test"));
-        QVERIFY_THROWS_EXCEPTION(SecureStoreError, waitTask(store.read(QStringLiteral("deviceToken"))));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreError, waitForTask(store.read(QStringLiteral("deviceToken"))));
         QVERIFY_THROWS_EXCEPTION(SecureStoreError,
-                                 waitTask(store.write(QStringLiteral("deviceToken"), QStringLiteral("x"))));
+                                 waitForTask(store.write(QStringLiteral("deviceToken"), QStringLiteral("x"))));
         QVERIFY_THROWS_EXCEPTION(SecureStoreError,
-                                 waitTask(store.write(QStringLiteral("deviceToken"), std::nullopt)));
+                                 waitForTask(store.write(QStringLiteral("deviceToken"), std::nullopt)));
     }
 };
 
