@@ -429,3 +429,68 @@ QString KelmarStrings::testServer() const
 {
     return QStringLiteral("Тестовое подключение: заказы и деньги здесь не настоящие");
 }
+
+QString KelmarStrings::done() const
+{
+    return QStringLiteral("Готово");
+}
+
+QString KelmarStrings::theme() const
+{
+    return QStringLiteral("Тема");
+}
+
+QString KelmarStrings::themeLight() const
+{
+    return QStringLiteral("Светлая");
+}
+
+QString KelmarStrings::themeDark() const
+{
+    return QStringLiteral("Тёмная");
+}
+
+QString KelmarStrings::themeSystem() const
+{
+    return QStringLiteral("Как в системе");
+}
+
+QString KelmarStrings::language() const
+{
+    return QStringLiteral("Язык");
+}
+
+QString KelmarStrings::linkOnline() const
+{
+    return QStringLiteral("В сети");
+}
+
+QString KelmarStrings::linkSyncing() const
+{
+    return QStringLiteral("Синхронизация");
+}
+
+QString KelmarStrings::offline() const
+{
+    return QStringLiteral("Нет связи");
+}
+
+std::optional<QString> KelmarStrings::vembaCaption() const
+{
+    return std::nullopt;
+}
+
+QString KelmarStrings::changeNetwork() const
+{
+    return QStringLiteral("Сменить сеть на этом устройстве");
+}
+
+QString KelmarStrings::changeNetworkTitle() const
+{
+    return QStringLiteral("Сменить сеть на этом устройстве?");
+}
+
+QString KelmarStrings::changeNetworkAction() const
+{
+    return QStringLiteral("Сменить сеть");
+}

@@ -139,6 +139,22 @@ public:
     virtual QString cancel() const;
     virtual QString testServer() const;
 
+    // Look, the language and theme choices, the brand mark, and the screen menu's network entry.
+    virtual QString done() const;
+    virtual QString theme() const;
+    virtual QString themeLight() const;
+    virtual QString themeDark() const;
+    virtual QString themeSystem() const;
+    virtual QString language() const;
+    virtual QString linkOnline() const;
+    virtual QString linkSyncing() const;
+    virtual QString offline() const;
+    // The caption set beneath the wordmark; none where the drawn lockup carries it.
+    virtual std::optional<QString> vembaCaption() const;
+    virtual QString changeNetwork() const;
+    virtual QString changeNetworkTitle() const;
+    virtual QString changeNetworkAction() const;
+
 protected:
     KelmarStrings() = default;
 };

@@ -377,3 +377,68 @@ QString KelmarStringsKk::testServer() const
 {
     return QStringLiteral("Сынақ үшін қосылған: мұндағы тапсырыстар мен ақша нақты емес");
 }
+
+QString KelmarStringsKk::done() const
+{
+    return QStringLiteral("Дайын");
+}
+
+QString KelmarStringsKk::theme() const
+{
+    return QStringLiteral("Тақырып");
+}
+
+QString KelmarStringsKk::themeLight() const
+{
+    return QStringLiteral("Ашық");
+}
+
+QString KelmarStringsKk::themeDark() const
+{
+    return QStringLiteral("Қараңғы");
+}
+
+QString KelmarStringsKk::themeSystem() const
+{
+    return QStringLiteral("Жүйедегідей");
+}
+
+QString KelmarStringsKk::language() const
+{
+    return QStringLiteral("Тіл");
+}
+
+QString KelmarStringsKk::linkOnline() const
+{
+    return QStringLiteral("Желіде");
+}
+
+QString KelmarStringsKk::linkSyncing() const
+{
+    return QStringLiteral("Синхрондау");
+}
+
+QString KelmarStringsKk::offline() const
+{
+    return QStringLiteral("Байланыс жоқ");
+}
+
+std::optional<QString> KelmarStringsKk::vembaCaption() const
+{
+    return QStringLiteral("Асхана");
+}
+
+QString KelmarStringsKk::changeNetwork() const
+{
+    return QStringLiteral("Осы құрылғыда желіні ауыстыру");
+}
+
+QString KelmarStringsKk::changeNetworkTitle() const
+{
+    return QStringLiteral("Осы құрылғыда желіні ауыстырасыз ба?");
+}
+
+QString KelmarStringsKk::changeNetworkAction() const
+{
+    return QStringLiteral("Желіні ауыстыру");
+}

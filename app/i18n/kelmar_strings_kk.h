@@ -85,6 +85,19 @@ public:
     QString save() const override;
     QString cancel() const override;
     QString testServer() const override;
+    QString done() const override;
+    QString theme() const override;
+    QString themeLight() const override;
+    QString themeDark() const override;
+    QString themeSystem() const override;
+    QString language() const override;
+    QString linkOnline() const override;
+    QString linkSyncing() const override;
+    QString offline() const override;
+    std::optional<QString> vembaCaption() const override;
+    QString changeNetwork() const override;
+    QString changeNetworkTitle() const override;
+    QString changeNetworkAction() const override;
 
 private:
     KelmarStringsKk() = default;

@@ -56,6 +56,95 @@ public:
     virtual QString problemReason(const QString &code) const; // NO_INGREDIENT, EQUIPMENT, ...
     virtual QString stationState(const QString &code) const;  // STATION_READY, QUEUED, ...
 
+    // --- the station screen and its sheets
+
+    virtual QString appTitle() const;
+    // Screen choice and the offline screen.
+    virtual QString noServer() const;
+    virtual QString retryingAuto() const;
+    virtual QString pairAgain() const;
+    virtual QString unpairTitle() const;
+    virtual QString unpairText() const;
+    virtual QString unpairAction() const;
+    // Errors shown by the screens.
+    virtual QString tapsNotSent() const;
+    virtual QString tapsNotSentUnpaired() const;
+    virtual QString unknownError() const;
+    // The offline panel and the message strip; `time` is the last good refresh as hours and minutes.
+    virtual QString offlinePanel(const std::optional<QString> &time, qsizetype waiting) const;
+    virtual QString offlineAssembly(const std::optional<QString> &time) const;
+
+    // Cards: flags, order line, blocks.
+    virtual QString flagCancelled() const;
+    virtual QString flagProblem() const;
+    virtual QString flagRemake() const;
+    virtual QString flagLate() const;
+    virtual QString flagNew() const;
+    virtual QString flagPaused() const;
+    virtual QString flagUrgent() const;
+    virtual QString flagBy(const QString &time) const;
+    virtual QString flagStartAt(const QString &time) const;
+    virtual QString orderLine(qint64 number, const QString &type, const std::optional<QString> &time) const;
+    virtual QString cancelledRibbon(const std::optional<QString> &time) const;
+    virtual QString cancelReasonLine(const QString &reason) const;
+    virtual QString remakeLine(const QString &reason) const;
+    virtual QString problemLine(const QString &reason, const std::optional<QString> &comment) const;
+    virtual QString comment(const QString &text) const;
+    virtual QString comesWithOrder() const;
+    virtual QString waitsForNetwork() const;
+    virtual QString orderReady() const;
+    virtual QString cardActions() const;
+    virtual QString queueEmpty() const;
+    virtual QString nobodyOnLine() const;
+    virtual QString joinLineHint() const;
+
+    // The dishes view.
+    virtual QString totalNow() const;
+    virtual QString nothingToCook() const;
+
+    // The card menu, the problem and remake sheets, undo.
+    virtual QString cancelSeen() const;
+    virtual QString pauseAction() const;
+    virtual QString resumeAction() const;
+    virtual QString resolveAction() const;
+    virtual QString problemAction() const;
+    virtual QString problemOrder(qint64 number) const;
+    virtual QString whatHappened() const;
+    virtual QString whatRanOut() const;
+    virtual QString commentIfNeeded() const;
+    virtual QString adminSeesAtOnce() const;
+    virtual QString send() const;
+    virtual QString remake() const;
+    virtual QString remakeOrder(qint64 number) const;
+    virtual QString remakeCause(const QString &code) const; // BURNT, WRONG, DROPPED, RETURNED, other
+    virtual QString undoLast() const;
+
+    // The top bar and the screen menu.
+    virtual QString modeOrders() const;
+    virtual QString modeDishes() const;
+    virtual QString dataFrom(const QString &time) const;
+    virtual QString noInternet() const;
+    virtual QString waitingToSend(qsizetype count) const;
+    virtual QString screenSettings() const;
+    virtual QString teamTap() const;
+    virtual QString remakeReady() const;
+    virtual QString readyAt(qint64 number, const QString &time) const;
+    virtual QString preorders() const;
+    virtual QString upcoming(qint64 number, const QString &time) const;
+    virtual QString screenLanguage() const;
+    virtual QString screenThemeTitle() const;
+    virtual QString refresh() const;
+    virtual QString unpair() const;
+    virtual QString staffStale() const;
+    virtual QString onLine() const;
+    virtual QString team() const;
+    virtual QString leaveLine() const;
+    virtual QString leaveLineTitle(const QString &name) const;
+    virtual QString leaveLineText() const;
+    virtual QString startNow() const;
+    virtual QString startNowTitle(qint64 number) const;
+    virtual QString startNowText(const QString &time) const;
+
 protected:
     Strings() = default;
 };

@@ -1,5 +1,6 @@
 // Refresh, polling and the live channel of the screen controller.
 #include "state/kds_controller.h"
+#include "state/stored_keys.h"
 
 #include "connect/network_join.h"
 #include "i18n/strings.h"
@@ -11,10 +12,6 @@
 #include "voice/kds_voice.h"
 
 #include <QDebug>
-
-namespace {
-const QString keyScreenTheme = QStringLiteral("screenTheme");
-}
 
 QCoro::Task<void> KdsController::refresh()
 {
@@ -115,7 +112,7 @@ QCoro::Task<void> KdsController::_loadDevice()
     co_await _useBranchEdge();
     if (m_device && m_screenTheme != m_device->screenTheme) {
         setScreenTheme(m_device->screenTheme);
-        m_prefs.write(keyScreenTheme, m_screenTheme);
+        m_prefs.write(storedKey::screenTheme, m_screenTheme);
     }
     m_online = true;
     m_message = _restingMessage();
@@ -137,7 +134,7 @@ QCoro::Task<void> KdsController::_recheckDevice()
         m_device = DeviceInfo::fromJson(reply.toObject());
         if (m_screenTheme != m_device->screenTheme) {
             setScreenTheme(m_device->screenTheme);
-            m_prefs.write(keyScreenTheme, m_screenTheme);
+            m_prefs.write(storedKey::screenTheme, m_screenTheme);
         }
         if (!onBranchEdge()) {
             co_await _useBranchEdge();

@@ -1,5 +1,6 @@
 // Dish taps, task actions, the offline queue and undo of the screen controller.
 #include "state/kds_controller.h"
+#include "state/stored_keys.h"
 
 #include "i18n/strings.h"
 #include "kitchen/clock.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-const QString keyPendingTaps = QStringLiteral("pendingTaps");
-const QString keyCancelSeen = QStringLiteral("cancelSeen");
 constexpr qsizetype maxTaps = 20;
 
 QString taskPath(const QString &taskId, const QString &step)
@@ -83,13 +82,7 @@ QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject 
 
     std::exception_ptr failure;
     try {
-        if (!m_pending.isEmpty()) {
-            try {
-                co_await _flush();
-            } catch (const OfflineException &) {
-                m_online = false;
-            }
-        }
+        co_await _flushFirst();
         if (!m_pending.isEmpty() || !m_api) {
             co_await _queue(QueuedAction(tap.taskId, step, body));
         } else {
@@ -151,13 +144,7 @@ QCoro::Task<void> KdsController::_act(QString taskId, QString step, QJsonObject 
     body.insert(QStringLiteral("clientEventId"), uuidV7());
     body.insert(QStringLiteral("occurredAt"), isoUtc(kdsNow()));
 
-    if (!m_pending.isEmpty()) {
-        try {
-            co_await _flush();
-        } catch (const OfflineException &) {
-            m_online = false;
-        }
-    }
+    co_await _flushFirst();
     if (!m_pending.isEmpty() || !m_api) {
         co_await _queue(QueuedAction(taskId, step, body));
         _applyPending();
@@ -181,6 +168,17 @@ QCoro::Task<void> KdsController::_act(QString taskId, QString step, QJsonObject 
     }
     emit actionAccepted(body.value(QStringLiteral("clientEventId")).toString());
     co_await refresh();
+}
+
+QCoro::Task<void> KdsController::_flushFirst()
+{
+    if (m_pending.isEmpty())
+        co_return;
+    try {
+        co_await _flush();
+    } catch (const OfflineException &) {
+        m_online = false;
+    }
 }
 
 QCoro::Task<void> KdsController::_flush()
@@ -227,9 +225,9 @@ QCoro::Task<void> KdsController::_savePending()
 {
     try {
         if (m_pending.isEmpty())
-            co_await m_secure->write(keyPendingTaps, std::nullopt);
+            co_await m_secure->write(storedKey::pendingTaps, std::nullopt);
         else
-            co_await m_secure->write(keyPendingTaps, encodePending(m_pending));
+            co_await m_secure->write(storedKey::pendingTaps, encodePending(m_pending));
     } catch (const std::exception &e) {
         qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
     }
@@ -238,7 +236,7 @@ QCoro::Task<void> KdsController::_savePending()
 QCoro::Task<QList<QueuedAction>> KdsController::_loadPending()
 {
     try {
-        const std::optional<QString> stored = co_await m_secure->read(keyPendingTaps);
+        const std::optional<QString> stored = co_await m_secure->read(storedKey::pendingTaps);
         if (!stored)
             co_return {};
         co_return decodePending(*stored);
@@ -317,7 +315,7 @@ QCoro::Task<void> KdsController::dismissCancelled(const QString &taskId)
     for (const KitchenTask &task : m_queue.cancelled)
         if (m_cancelSeen.contains(task.id))
             ids.append(task.id);
-    m_prefs.write(keyCancelSeen, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    m_prefs.write(storedKey::cancelSeen, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
     notify();
     co_return;
 }

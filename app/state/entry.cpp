@@ -5,6 +5,7 @@
 #include "i18n/kelmar_language.h"
 #include "state/kds_controller.h"
 #include "state/prefs_store.h"
+#include "state/stored_keys.h"
 #include "theme/theme_choice.h"
 
 #include <QCommandLineParser>
@@ -68,8 +69,8 @@ int kdsMain(int argc, char **argv)
     const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
 
     std::optional<NetworkLink> link = NetworkJoin::restore(read);
-    NetworkDirectory directory(prefs.read(QStringLiteral("kelmar.directoryUrl")).value_or(NetworkDirectory::defaultBaseUrl()),
-                               prefs.read(QStringLiteral("kelmar.probeUrl")).value_or(NetworkDirectory::defaultProbeUrl()));
+    NetworkDirectory directory(prefs.read(storedKey::directoryUrl).value_or(NetworkDirectory::defaultBaseUrl()),
+                               prefs.read(storedKey::probeUrl).value_or(NetworkDirectory::defaultProbeUrl()));
     NetworkJoin join(directory, write, std::move(link));
     const std::unique_ptr<KelmarLanguage> language = KelmarLanguage::restore(read, write);
     const std::unique_ptr<KelmarThemeChoice> themeChoice = KelmarThemeChoice::restore(read, write);

@@ -1,4 +1,5 @@
 #include "state/kds_controller.h"
+#include "state/stored_keys.h"
 
 #include "state/controller_errors.h"
 
@@ -19,14 +20,6 @@
 #include <QJsonDocument>
 
 namespace {
-
-const QString keyCoreUrl = QStringLiteral("coreUrl");
-const QString keyEdgeFingerprint = QStringLiteral("edgeFingerprint");
-const QString keyEdgeAway = QStringLiteral("edgeAway");
-const QString keyScreenTheme = QStringLiteral("screenTheme");
-const QString keyCancelSeen = QStringLiteral("cancelSeen");
-const QString keyDeviceToken = QStringLiteral("deviceToken");
-const QString keyNetworkLink = QStringLiteral("kelmar.networkLink");
 
 QString errorText(const std::exception &e)
 {
@@ -115,15 +108,15 @@ QCoro::Task<void> KdsController::start()
 {
     co_await m_voice->start();
 
-    const std::optional<QString> coreUrl = m_prefs.read(keyCoreUrl);
+    const std::optional<QString> coreUrl = m_prefs.read(storedKey::coreUrl);
     m_serverUrl = coreUrl.value_or(m_defaultServer);
     m_manualServer = coreUrl.has_value() && !m_join.hasLink();
-    currentEdgeFingerprint = m_prefs.read(keyEdgeFingerprint);
-    m_edgeAway = m_prefs.read(keyEdgeAway) == QStringLiteral("1");
-    setScreenTheme(m_prefs.read(keyScreenTheme).value_or(QStringLiteral("DARK")));
+    currentEdgeFingerprint = m_prefs.read(storedKey::edgeFingerprint);
+    m_edgeAway = m_prefs.read(storedKey::edgeAway) == QStringLiteral("1");
+    setScreenTheme(m_prefs.read(storedKey::screenTheme).value_or(QStringLiteral("DARK")));
 
     // Dismissed cancellations: ids up to the first element that is not a text.
-    const QJsonDocument seen = QJsonDocument::fromJson(m_prefs.read(keyCancelSeen).value_or(QStringLiteral("[]")).toUtf8());
+    const QJsonDocument seen = QJsonDocument::fromJson(m_prefs.read(storedKey::cancelSeen).value_or(QStringLiteral("[]")).toUtf8());
     if (seen.isArray()) {
         for (const QJsonValue &id : seen.array()) {
             if (!id.isString())
@@ -133,16 +126,16 @@ QCoro::Task<void> KdsController::start()
     }
 
     std::optional<QString> token;
-    if (const std::optional<QString> oldToken = m_prefs.read(keyDeviceToken)) {
+    if (const std::optional<QString> oldToken = m_prefs.read(storedKey::oldDeviceToken)) {
         bool moved = true;
         try {
-            co_await m_secure->write(keyDeviceToken, *oldToken);
+            co_await m_secure->write(storedKey::deviceToken, *oldToken);
         } catch (const SecureStoreError &e) {
             moved = false;
             qDebug().noquote() << "KDS: secure store unwritable, the old token is dropped:" << errorText(e);
             setMessage(strings().secureStore());
         }
-        m_prefs.write(keyDeviceToken, std::nullopt);
+        m_prefs.write(storedKey::oldDeviceToken, std::nullopt);
         if (moved)
             token = co_await _readToken();
     } else {
@@ -163,13 +156,13 @@ QCoro::Task<void> KdsController::start()
 QCoro::Task<std::optional<QString>> KdsController::_readToken()
 {
     try {
-        co_return co_await m_secure->read(keyDeviceToken);
+        co_return co_await m_secure->read(storedKey::deviceToken);
     } catch (const SecureStoreError &e) {
         qDebug().noquote() << "KDS: device token unreadable, pairing again:" << errorText(e);
         setMessage(strings().secureStore());
     }
     try {
-        co_await m_secure->write(keyDeviceToken, std::nullopt);
+        co_await m_secure->write(storedKey::deviceToken, std::nullopt);
     } catch (const SecureStoreError &) {
         // The token is given up either way.
     }
@@ -240,7 +233,7 @@ QString KdsController::_routeOf(const QString &url) const
 void KdsController::_setEdgeAway(bool away)
 {
     m_edgeAway = away;
-    m_prefs.write(keyEdgeAway, away ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+    m_prefs.write(storedKey::edgeAway, away ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
 }
 
 std::optional<QString> KdsController::_restingMessage() const
@@ -291,7 +284,7 @@ QCoro::Task<void> KdsController::_useBranchEdge()
         co_return;
     }
     currentEdgeFingerprint = *device.branchEdgeFingerprint;
-    m_prefs.write(keyEdgeFingerprint, *device.branchEdgeFingerprint);
+    m_prefs.write(storedKey::edgeFingerprint, *device.branchEdgeFingerprint);
 
     const std::optional<QString> token = m_api->deviceToken();
     if (!token)
@@ -306,7 +299,7 @@ QCoro::Task<void> KdsController::_useBranchEdge()
     }
     m_api = edge;
     m_serverUrl = edgeUrl;
-    m_prefs.write(keyCoreUrl, edgeUrl);
+    m_prefs.write(storedKey::coreUrl, edgeUrl);
     if (m_edgeAway) {
         _setEdgeAway(false);
         if (m_message && m_message->startsWith(edgeNotice()))
@@ -332,7 +325,7 @@ QCoro::Task<bool> KdsController::_leaveSilentEdge()
     }
     m_api = cloud;
     m_serverUrl = cloudUrl;
-    m_prefs.write(keyCoreUrl, cloudUrl);
+    m_prefs.write(storedKey::coreUrl, cloudUrl);
     _setEdgeAway(true);
     setMessage(edgeNotice());
     _connectRealtime();
@@ -374,58 +367,7 @@ QCoro::Task<bool> KdsController::followNetworkMove()
     if (!moved)
         co_return false;
     m_serverUrl = *moved;
-    m_prefs.write(keyCoreUrl, *moved);
+    m_prefs.write(storedKey::coreUrl, *moved);
     notify();
     co_return true;
-}
-
-// ---------------------------------------------------------------- binding ends
-
-QCoro::Task<void> KdsController::_forget(std::optional<QString> message, bool revoked)
-{
-    co_await m_secure->write(keyDeviceToken, std::nullopt);
-    _stopLoops();
-    m_api.reset();
-    m_device.reset();
-    m_revoked = revoked;
-    _setEdgeAway(false);
-    setMessage(std::move(message));
-    notify();
-}
-
-QCoro::Task<void> KdsController::unpair()
-{
-    co_await _forget(std::nullopt);
-}
-
-QCoro::Task<void> KdsController::leaveNetwork()
-{
-    if (!m_pending.isEmpty())
-        throw TapsNotSent(!m_device.has_value());
-    co_await _forget(std::nullopt);
-    m_prefs.write(keyCoreUrl, std::nullopt);
-    m_prefs.write(keyScreenTheme, std::nullopt);
-    m_prefs.write(keyNetworkLink, std::nullopt);
-    m_serverUrl.clear();
-    m_manualServer = false;
-    setScreenTheme(QStringLiteral("DARK"));
-    m_join.left();
-    notify();
-}
-
-QCoro::Task<void> KdsController::connectByAddress(const QString &address)
-{
-    const QString url = normalizeServerUrl(address);
-    m_serverUrl = url;
-    m_manualServer = true;
-    m_prefs.write(keyCoreUrl, url);
-    m_join.manual();
-    notify();
-    co_return;
-}
-
-void KdsController::bindAgain()
-{
-    m_revoked = false;
-    notify();
 }

@@ -7,6 +7,7 @@
 #include "kitchen/stop_list.h"
 #include "net/api_exception.h"
 #include "net/kds_api.h"
+#include "state/binding_admin.h"
 #include "state/pending.h"
 #include "state/realtime.h"
 #include "state/secure_store.h"
@@ -134,12 +135,6 @@ public:
     QCoro::Task<void> setStop(const QString &variantId, const std::optional<QString> &reason, bool stopped);
     QCoro::Task<void> signOut(const Staff &staff);
 
-    // --- binding
-    QCoro::Task<void> unpair();
-    QCoro::Task<void> leaveNetwork();
-    QCoro::Task<void> connectByAddress(const QString &address);
-    void bindAgain();
-
     // --- internal steps, public for the tests that drive them
     KdsApi _api(const QString &url, const QString &token) const;
     QString _routeOf(const QString &url) const;
@@ -182,6 +177,8 @@ private:
     QCoro::Task<void> _mark(DishTap tap, QString action, QJsonObject extra);
     QCoro::Task<void> _act(QString taskId, QString step, QJsonObject extra);
     QCoro::Task<void> _flushQueue();
+    // Replays the queue before a new action when something waits; unreachable only marks offline.
+    QCoro::Task<void> _flushFirst();
     QCoro::Task<void> _queue(QueuedAction action);
     void _taken(const QueuedAction &action);
     QCoro::Task<void> _assembly(QString path, QJsonObject body);
@@ -244,4 +241,70 @@ private:
     bool m_revoked = false;
     std::optional<QString> m_message;
     std::optional<QString> m_lastError;
+
+    // --- binding and administrator sign-in
+public:
+    // The administrator signed in to bind this screen; none otherwise.
+    const std::optional<BindingAdmin> &admin() const { return m_admin; }
+    // The second-factor step under way: its server and network serve the later sign-in requests.
+    const std::optional<KelmarPhoneCode> &phoneCode() const { return m_phoneCode; }
+    // The reply that confirmed a new authenticator, until the backup codes have been shown.
+    const std::optional<QJsonObject> &backupPending() const { return m_backupPending; }
+    // A sign-in held until its temporary password is changed.
+    const std::optional<KelmarPhoneSigned> &passwordPending() const { return m_passwordPending; }
+
+    // The server to try first: the joined network's cloud address; else, for an address typed by
+    // hand, the server address; none when that is empty.
+    std::optional<QString> signInServer() const;
+    // Runs the administrator's phone sign-in; `failed` turns an error of the later steps into the
+    // reply to show. Gives the first reply, none when signed in (admin() is then set).
+    KelmarSignInNext signInAdmin(QString phone, QString password,
+                                 std::function<KelmarSignInFailed(std::exception_ptr)> failed);
+    // The roles this screen can take: the active production stations (of the branch, when one is
+    // given), then the assembly screen and the status board. Needs admin().
+    QCoro::Task<QList<KelmarBindOption>> bindOptions(std::optional<QString> restaurantId = std::nullopt);
+    // Binds the device to the branch in the chosen role, keeps its token in the protected store and
+    // starts it. Throws SecureStoreUnavailable when the token cannot be kept (nothing else changes),
+    // and the server's errors. Needs admin().
+    QCoro::Task<void> bind(QString restaurantId, KelmarBindOption option, QString name);
+    // Signs the administrator out so that another one can sign in.
+    QCoro::Task<void> otherAdmin();
+    // Leaves the notice that an administrator unbound the device.
+    void bindAgain();
+    // Forgets the binding on this screen; queued taps, the server address and the last data stay.
+    QCoro::Task<void> unpair();
+    // Forgets the binding, the server address, the screen theme and the network. Throws TapsNotSent
+    // while taps wait to be sent.
+    QCoro::Task<void> leaveNetwork();
+    // Uses a server address typed by hand; throws ServerAddressError for one that cannot be used.
+    QCoro::Task<void> connectByAddress(const QString &address);
+
+    // The phone sign-in engine, built on first use.
+    KelmarPhoneSignIn &_phone();
+    // Turns a sign-in into the signed-in administrator (needs "device.manage"); signs out on
+    // failure, except when the password must be changed first (the sign-in waits in
+    // passwordPending).
+    QCoro::Task<void> _adminSignedIn(KelmarPhoneSigned signedIn);
+    // Changes the temporary password of the pending sign-in, then finishes it.
+    QCoro::Task<void> _setNewPassword(QString current, QString fresh, std::optional<QString> code);
+    // Signs a person out; every failure is ignored.
+    QCoro::Task<void> _logout(QString server, QString token);
+    // POST without authorisation to the server of the code step under way.
+    QCoro::Task<QJsonObject> _public(QString path, QJsonObject body);
+    // A signed-in step of a second-factor reply, on the code step's server and network.
+    KelmarPhoneSigned _signed(const QJsonObject &reply) const;
+
+private:
+    // The caller's operations of the sign-in flow.
+    QCoro::Task<KelmarTotpSetup> _setup(QString challenge);
+    QCoro::Task<QStringList> _confirmEnrol(QString challenge, QString code);
+    QCoro::Task<void> _finish();
+    QCoro::Task<void> _sendCode(QString challenge, QString code);
+
+    std::optional<BindingAdmin> m_admin;
+    std::shared_ptr<KelmarPhoneSignIn> m_phone;
+    std::optional<KelmarPhoneCode> m_phoneCode;
+    std::optional<QJsonObject> m_backupPending;
+    std::optional<KelmarPhoneSigned> m_passwordPending;
+    // --- end of binding and administrator sign-in
 };

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <vector>
+
 namespace {
 
 const QString loginPath = QStringLiteral("/auth/login");
@@ -172,12 +174,12 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::step(QList<Answer> answers) cons
 
     if (!options.isEmpty()) {
         // Every logo at once, then each into its option.
-        QList<QCoro::Task<std::optional<QByteArray>>> logos;
+        std::vector<QCoro::Task<std::optional<QByteArray>>> logos;
         for (const KelmarNetworkOption &option : options)
-            logos.append(m_directory.logo(option.network.logoUrl()));
+            logos.push_back(m_directory.logo(option.network.logoUrl()));
         for (qsizetype i = 0; i < options.size(); ++i) {
             KelmarNetworkOption &option = options[i];
-            option.network = option.network.withLogo(co_await std::move(logos[i]));
+            option.network = option.network.withLogo(co_await std::move(logos[size_t(i)]));
             if (option.step)
                 std::visit([&](auto &reached) {
                     if (reached.network)
@@ -241,9 +243,9 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::signIn(QString phone, QString pa
         co_return KelmarPhoneFailed{KelmarPhoneProblem::wrong, std::nullopt, std::nullopt};
 
     // Every server at once; the answers are combined in the directory's order.
-    QList<QCoro::Task<Answer>> running;
+    std::vector<QCoro::Task<Answer>> running;
     for (const QString &server : servers)
-        running.append(attempt(server, *number, password, std::nullopt));
+        running.push_back(attempt(server, *number, password, std::nullopt));
     QList<Answer> answers;
     for (auto &task : running)
         answers.append(co_await std::move(task));

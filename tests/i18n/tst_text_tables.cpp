@@ -5,6 +5,7 @@
 #include "i18n/kelmar_strings.h"
 #include "i18n/kelmar_strings_kk.h"
 #include "i18n/kk_strings.h"
+#include "i18n/kk_words.h"
 #include "i18n/russian_plural.h"
 #include "i18n/strings.h"
 
@@ -78,6 +79,89 @@ private slots:
             const QByteArray name = QByteArray("stationState ") + code;
             row(name.constData(), [code](const Strings &s) { return s.stationState(code); });
         }
+        const std::optional<QString> at = QStringLiteral("14:30");
+        const std::optional<QString> none;
+        row("appTitle", [](const Strings &s) { return s.appTitle(); });
+        row("noServer", [](const Strings &s) { return s.noServer(); });
+        row("retryingAuto", [](const Strings &s) { return s.retryingAuto(); });
+        row("pairAgain", [](const Strings &s) { return s.pairAgain(); }, true);
+        row("unpairTitle", [](const Strings &s) { return s.unpairTitle(); });
+        row("unpairText", [](const Strings &s) { return s.unpairText(); });
+        row("unpairAction", [](const Strings &s) { return s.unpairAction(); });
+        row("tapsNotSent", [](const Strings &s) { return s.tapsNotSent(); });
+        row("tapsNotSentUnpaired", [](const Strings &s) { return s.tapsNotSentUnpaired(); });
+        row("unknownError", [](const Strings &s) { return s.unknownError(); });
+        row("offlinePanel(time, 2)", [at](const Strings &s) { return s.offlinePanel(at, 2); });
+        row("offlinePanel(none, 0)", [none](const Strings &s) { return s.offlinePanel(none, 0); });
+        row("offlineAssembly(time)", [at](const Strings &s) { return s.offlineAssembly(at); });
+        row("offlineAssembly(none)", [none](const Strings &s) { return s.offlineAssembly(none); });
+        row("flagCancelled", [](const Strings &s) { return s.flagCancelled(); });
+        row("flagProblem", [](const Strings &s) { return s.flagProblem(); });
+        row("flagRemake", [](const Strings &s) { return s.flagRemake(); });
+        row("flagLate", [](const Strings &s) { return s.flagLate(); });
+        row("flagNew", [](const Strings &s) { return s.flagNew(); });
+        row("flagPaused", [](const Strings &s) { return s.flagPaused(); });
+        row("flagUrgent", [](const Strings &s) { return s.flagUrgent(); });
+        row("flagBy", [](const Strings &s) { return s.flagBy(QStringLiteral("14:30")); });
+        row("flagStartAt", [](const Strings &s) { return s.flagStartAt(QStringLiteral("14:30")); });
+        row("orderLine(time)", [at](const Strings &s) { return s.orderLine(12, s.orderType("PICKUP"), at); });
+        row("cancelledRibbon(time)", [at](const Strings &s) { return s.cancelledRibbon(at); });
+        row("cancelledRibbon(none)", [none](const Strings &s) { return s.cancelledRibbon(none); });
+        row("cancelReasonLine", [](const Strings &s) { return s.cancelReasonLine(QStringLiteral("x")); });
+        row("remakeLine", [](const Strings &s) { return s.remakeLine(QStringLiteral("x")); });
+        row("problemLine", [](const Strings &s) { return s.problemLine(QStringLiteral("x"), QStringLiteral("y")); });
+        row("comment", [](const Strings &s) { return s.comment(QStringLiteral("x")); });
+        row("comesWithOrder", [](const Strings &s) { return s.comesWithOrder(); });
+        row("waitsForNetwork", [](const Strings &s) { return s.waitsForNetwork(); });
+        row("orderReady", [](const Strings &s) { return s.orderReady(); });
+        row("cardActions", [](const Strings &s) { return s.cardActions(); });
+        row("queueEmpty", [](const Strings &s) { return s.queueEmpty(); });
+        row("nobodyOnLine", [](const Strings &s) { return s.nobodyOnLine(); });
+        row("joinLineHint", [](const Strings &s) { return s.joinLineHint(); });
+        row("totalNow", [](const Strings &s) { return s.totalNow(); });
+        row("nothingToCook", [](const Strings &s) { return s.nothingToCook(); });
+        row("cancelSeen", [](const Strings &s) { return s.cancelSeen(); });
+        row("pauseAction", [](const Strings &s) { return s.pauseAction(); });
+        row("resumeAction", [](const Strings &s) { return s.resumeAction(); });
+        row("resolveAction", [](const Strings &s) { return s.resolveAction(); });
+        row("problemAction", [](const Strings &s) { return s.problemAction(); });
+        row("problemOrder", [](const Strings &s) { return s.problemOrder(12); });
+        row("whatHappened", [](const Strings &s) { return s.whatHappened(); });
+        row("whatRanOut", [](const Strings &s) { return s.whatRanOut(); });
+        row("commentIfNeeded", [](const Strings &s) { return s.commentIfNeeded(); });
+        row("adminSeesAtOnce", [](const Strings &s) { return s.adminSeesAtOnce(); });
+        row("send", [](const Strings &s) { return s.send(); });
+        row("remake", [](const Strings &s) { return s.remake(); });
+        row("remakeOrder", [](const Strings &s) { return s.remakeOrder(12); });
+        for (const char *code : {"BURNT", "WRONG", "DROPPED", "RETURNED", "OTHER"}) {
+            const QByteArray name = QByteArray("remakeCause ") + code;
+            row(name.constData(), [code](const Strings &s) { return s.remakeCause(code); });
+        }
+        row("undoLast", [](const Strings &s) { return s.undoLast(); });
+        row("modeOrders", [](const Strings &s) { return s.modeOrders(); });
+        row("modeDishes", [](const Strings &s) { return s.modeDishes(); });
+        row("dataFrom", [](const Strings &s) { return s.dataFrom(QStringLiteral("14:30")); });
+        row("noInternet", [](const Strings &s) { return s.noInternet(); });
+        row("waitingToSend", [](const Strings &s) { return s.waitingToSend(3); });
+        row("screenSettings", [](const Strings &s) { return s.screenSettings(); });
+        row("teamTap", [](const Strings &s) { return s.teamTap(); });
+        row("remakeReady", [](const Strings &s) { return s.remakeReady(); });
+        row("readyAt", [](const Strings &s) { return s.readyAt(12, QStringLiteral("14:30")); }, true);
+        row("preorders", [](const Strings &s) { return s.preorders(); });
+        row("upcoming", [](const Strings &s) { return s.upcoming(12, QStringLiteral("14:30")); });
+        row("screenLanguage", [](const Strings &s) { return s.screenLanguage(); });
+        row("screenThemeTitle", [](const Strings &s) { return s.screenThemeTitle(); });
+        row("refresh", [](const Strings &s) { return s.refresh(); });
+        row("unpair", [](const Strings &s) { return s.unpair(); });
+        row("staffStale", [](const Strings &s) { return s.staffStale(); });
+        row("onLine", [](const Strings &s) { return s.onLine(); });
+        row("team", [](const Strings &s) { return s.team(); }, true);
+        row("leaveLine", [](const Strings &s) { return s.leaveLine(); });
+        row("leaveLineTitle", [](const Strings &s) { return s.leaveLineTitle(QStringLiteral("x")); });
+        row("leaveLineText", [](const Strings &s) { return s.leaveLineText(); });
+        row("startNow", [](const Strings &s) { return s.startNow(); });
+        row("startNowTitle", [](const Strings &s) { return s.startNowTitle(12); });
+        row("startNowText", [](const Strings &s) { return s.startNowText(QStringLiteral("14:30")); });
     }
 
     void kitchenEntries()
@@ -185,6 +269,18 @@ private slots:
         row("save", [](const KelmarStrings &s) { return s.save(); });
         row("cancel", [](const KelmarStrings &s) { return s.cancel(); });
         row("testServer", [](const KelmarStrings &s) { return s.testServer(); });
+        row("done", [](const KelmarStrings &s) { return s.done(); });
+        row("theme", [](const KelmarStrings &s) { return s.theme(); });
+        row("themeLight", [](const KelmarStrings &s) { return s.themeLight(); });
+        row("themeDark", [](const KelmarStrings &s) { return s.themeDark(); });
+        row("themeSystem", [](const KelmarStrings &s) { return s.themeSystem(); });
+        row("language", [](const KelmarStrings &s) { return s.language(); });
+        row("linkOnline", [](const KelmarStrings &s) { return s.linkOnline(); });
+        row("linkSyncing", [](const KelmarStrings &s) { return s.linkSyncing(); });
+        row("offline", [](const KelmarStrings &s) { return s.offline(); });
+        row("changeNetwork", [](const KelmarStrings &s) { return s.changeNetwork(); });
+        row("changeNetworkTitle", [](const KelmarStrings &s) { return s.changeNetworkTitle(); });
+        row("changeNetworkAction", [](const KelmarStrings &s) { return s.changeNetworkAction(); });
     }
 
     void sharedEntries()
@@ -306,6 +402,45 @@ private slots:
         QCOMPARE(ru.stationState(QString()), QStringLiteral("готовится"));
         QCOMPARE(stringsFor(QStringLiteral("kk")).problemReason(QStringLiteral("remake")),
                  QStringLiteral("Басқа"));
+    }
+
+    // Texts with parameters the screens build on, pinned exactly.
+    void stationTexts()
+    {
+        const Strings &ru = Strings::instance();
+        const Strings &kk = stringsFor(QStringLiteral("kk"));
+        QCOMPARE(ru.orderLine(12, ru.orderType(QStringLiteral("DINE_IN")), QStringLiteral("18:30")),
+                 QStringLiteral("№ 12 · Зал к 18:30"));
+        QCOMPARE(ru.orderLine(12, ru.orderType(QStringLiteral("DINE_IN")), std::nullopt),
+                 QStringLiteral("№ 12 · Зал"));
+        QCOMPARE(kk.orderLine(12, kk.orderType(QStringLiteral("DINE_IN")), QStringLiteral("18:30")),
+                 QStringLiteral("№ 12 · Зал ") + kkCase(QStringLiteral("18:30"), KkCase::dat));
+        QCOMPARE(kk.flagBy(QStringLiteral("14:30")), kkCase(QStringLiteral("14:30"), KkCase::dat));
+        QVERIFY(!kk.flagBy(QStringLiteral("14:30")).startsWith(QStringLiteral("к ")));
+        QCOMPARE(ru.offlinePanel(std::nullopt, 0),
+                 QStringLiteral("Нет связи с Vemba. Новые заказы не приходят, нажатия сохраняются на экране"));
+        QCOMPARE(ru.offlinePanel(QStringLiteral("14:05"), 3),
+                 QStringLiteral("Нет связи с 14:05. Новые заказы не приходят, нажатия сохраняются на "
+                                "экране · ждут отправки: 3"));
+        QCOMPARE(kk.offlinePanel(QStringLiteral("14:05"), 0),
+                 QStringLiteral("Байланыс жоқ, соңғы жаңарту 14:05. Жаңа тапсырыстар келмейді, басулар "
+                                "экранда сақталады"));
+        QCOMPARE(ru.cancelledRibbon(QStringLiteral("14:05")), QStringLiteral("Отменён в 14:05. Не доделывайте"));
+        QCOMPARE(kk.cancelledRibbon(QStringLiteral("14:05")), QStringLiteral("14:05 жойылды. Аяқтамаңыз"));
+        QCOMPARE(ru.problemLine(QStringLiteral("Оборудование"), std::nullopt), QStringLiteral("Проблема: Оборудование"));
+        QCOMPARE(ru.leaveLineTitle(QStringLiteral("Данияр Серикович Абенов")),
+                 QStringLiteral("Уйти с линии: Данияр Серикович Абенов?"));
+        QCOMPARE(ru.readyAt(7, QStringLiteral("14:05")), QStringLiteral("№ 7 · 14:05"));
+        QCOMPARE(ru.upcoming(7, QStringLiteral("18:00")), QStringLiteral("№ 7 · старт 18:00"));
+        QCOMPARE(kk.upcoming(7, QStringLiteral("18:00")), QStringLiteral("№ 7 · басталуы 18:00"));
+        QCOMPARE(kk.remakeCause(QStringLiteral("BURNT")), QStringLiteral("Тым қатты пісті"));
+        QCOMPARE(ru.remakeCause(QStringLiteral("burnt")), QStringLiteral("Другое"));
+    }
+
+    void brandCaption()
+    {
+        QVERIFY(!KelmarStrings::instance().vembaCaption());
+        QCOMPARE(kelmarStringsFor(QStringLiteral("kk")).vembaCaption(), QStringLiteral("Асхана"));
     }
 
     void titles()

@@ -1,0 +1,374 @@
+// The controller's binding: the administrator's sign-in, binding the device, and the ways a
+// binding ends (unpaired here, unbound by an administrator, leaving the network), with the server
+// address typed by hand.
+#include "state/kds_controller.h"
+
+#include "state/controller_errors.h"
+
+#include "connect/network_join.h"
+#include "connect/network_rules.h"
+#include "connect/phone_sign_in.h"
+#include "connect/sign_in_flow.h"
+#include "i18n/kelmar_language.h"
+#include "i18n/strings.h"
+#include "net/format_error.h"
+#include "net/server_address.h"
+#include "state/prefs_store.h"
+#include "state/stored_keys.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QUrl>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString stationPrefix = QStringLiteral("KDS_STATION:");
+
+// What the kitchen screen tells the sign-in servers it is.
+const QByteArray clientName = QByteArrayLiteral("kelmar-kds/0.1.0");
+
+} // namespace
+
+// ---------------------------------------------------------------- administrator sign-in
+
+KelmarPhoneSignIn &KdsController::_phone()
+{
+    if (!m_phone) {
+        const KelmarLanguage *language = &m_language;
+        auto headers = [language] {
+            return KelmarPhoneSignIn::Headers{
+                {QByteArrayLiteral("X-Client"), clientName},
+                {QByteArrayLiteral("Accept-Language"), language->acceptLanguage().toUtf8()}};
+        };
+        m_phone = std::make_shared<KelmarPhoneSignIn>(m_join.directory(), headers, 15s);
+    }
+    return *m_phone;
+}
+
+std::optional<QString> KdsController::signInServer() const
+{
+    if (const auto &link = m_join.link())
+        return link->serverUrl();
+    if (m_manualServer && !m_serverUrl.isEmpty())
+        return m_serverUrl;
+    return std::nullopt;
+}
+
+KelmarSignInNext KdsController::signInAdmin(QString phone, QString password,
+                                            std::function<KelmarSignInFailed(std::exception_ptr)> failed)
+{
+    // A new sign-in starts from nothing: what an earlier one left is dropped.
+    m_phoneCode.reset();
+    m_backupPending.reset();
+    m_passwordPending.reset();
+
+    KelmarPhoneOperations operations;
+    operations.failed = std::move(failed);
+    operations.signedIn = [this](KelmarPhoneSigned signedIn) { return _adminSignedIn(std::move(signedIn)); };
+    operations.codeStep = [this](KelmarPhoneCode step) { m_phoneCode = std::move(step); };
+    operations.setup = [this](QString challenge) { return _setup(std::move(challenge)); };
+    operations.confirmEnrol = [this](QString challenge, QString code) {
+        return _confirmEnrol(std::move(challenge), std::move(code));
+    };
+    operations.finish = [this] { return _finish(); };
+    operations.sendCode = [this](QString challenge, QString code) {
+        return _sendCode(std::move(challenge), std::move(code));
+    };
+    operations.setNewPassword = [this, password](QString fresh, std::optional<QString> code) {
+        return _setNewPassword(password, std::move(fresh), std::move(code));
+    };
+
+    const auto &link = m_join.link();
+    const std::optional<QString> networkId = link ? link->networkId() : std::nullopt;
+    return kelmarPhoneSignIn(std::move(phone), std::move(password), networkId, signInServer(),
+                             _phone(), m_language.kelmarStrings(), std::move(operations));
+}
+
+QCoro::Task<QJsonObject> KdsController::_public(QString path, QJsonObject body)
+{
+    if (!m_phoneCode)
+        throw std::logic_error("no second-factor step is under way");
+    const KdsApi person = personClient(m_phoneCode->serverUrl);
+    const QJsonValue reply = co_await person.post(path, body);
+    co_return reply.toObject();
+}
+
+KelmarPhoneSigned KdsController::_signed(const QJsonObject &reply) const
+{
+    if (!m_phoneCode)
+        throw std::logic_error("no second-factor step is under way");
+    return KelmarPhoneSigned{m_phoneCode->serverUrl, reply, m_phoneCode->network};
+}
+
+QCoro::Task<KelmarTotpSetup> KdsController::_setup(QString challenge)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("challenge"), challenge);
+    const QJsonObject reply = co_await _public(QStringLiteral("/auth/login/second-factor/setup"), body);
+    co_return KelmarTotpSetup::fromJson(reply);
+}
+
+QCoro::Task<QStringList> KdsController::_confirmEnrol(QString challenge, QString code)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("challenge"), challenge);
+    body.insert(QStringLiteral("code"), code);
+    const QJsonObject reply = co_await _public(QStringLiteral("/auth/login/second-factor/confirm"), body);
+    m_backupPending = reply;
+    QStringList codes;
+    for (const QJsonValue &entry : reply.value(QStringLiteral("backupCodes")).toArray()) {
+        if (entry.isString())
+            codes.append(entry.toString());
+    }
+    co_return codes;
+}
+
+QCoro::Task<void> KdsController::_finish()
+{
+    if (!m_backupPending)
+        throw std::logic_error("no confirmed authenticator waits");
+    const KelmarPhoneSigned signedIn = _signed(*m_backupPending);
+    // The reply holds an access token: it is not kept longer than needed.
+    m_backupPending.reset();
+    co_await _adminSignedIn(signedIn);
+}
+
+QCoro::Task<void> KdsController::_sendCode(QString challenge, QString code)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("challenge"), challenge);
+    body.insert(QStringLiteral("code"), code);
+    const QJsonObject reply = co_await _public(QStringLiteral("/auth/login/second-factor"), body);
+    co_await _adminSignedIn(_signed(reply));
+}
+
+QCoro::Task<void> KdsController::_adminSignedIn(KelmarPhoneSigned signedIn)
+{
+    const QString server = signedIn.serverUrl;
+    const std::optional<QString> token = signedIn.accessToken();
+    std::exception_ptr failure;
+    try {
+        if (!token)
+            throw FormatError(QStringLiteral("the sign-in reply has no access token"));
+        const KdsApi person = personClient(server);
+        const QJsonObject me = (co_await person.getAsPerson(*token, QStringLiteral("/me"))).toObject();
+        const QJsonArray permissions = me.value(QStringLiteral("permissions")).toArray();
+        if (!permissions.contains(QJsonValue(QStringLiteral("device.manage"))))
+            throw BindNotAllowed();
+        const QJsonObject restaurants =
+            (co_await person.getAsPerson(*token, QStringLiteral("/restaurants"))).toObject();
+
+        BindingAdmin admin;
+        admin.server = server;
+        admin.accessToken = *token;
+        const QJsonValue name = me.value(QStringLiteral("user")).toObject().value(QStringLiteral("displayName"));
+        admin.displayName = name.isString() ? name.toString() : QString();
+        admin.network = signedIn.network;
+        for (const QJsonValue &entry : restaurants.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject branch = entry.toObject();
+            const QJsonValue id = branch.value(QStringLiteral("id"));
+            if (!id.isString())
+                continue;
+            admin.branches.append({id.toString(), branch.value(QStringLiteral("name")).toString()});
+        }
+        m_admin = std::move(admin);
+        notify();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (kelmarMustChangePassword(failure)) {
+        // Kept signed in: the flow asks for a new password and then finishes with this sign-in.
+        m_passwordPending = std::move(signedIn);
+        std::rethrow_exception(failure);
+    }
+    if (token)
+        co_await _logout(server, *token);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> KdsController::_setNewPassword(QString current, QString fresh,
+                                                 std::optional<QString> code)
+{
+    if (!m_passwordPending)
+        throw std::logic_error("no sign-in waits for a new password");
+    const KelmarPhoneSigned signedIn = *m_passwordPending;
+    const std::optional<QString> token = signedIn.accessToken();
+    if (!token)
+        throw FormatError(QStringLiteral("the sign-in reply has no access token"));
+    QJsonObject body;
+    body.insert(QStringLiteral("currentPassword"), current);
+    body.insert(QStringLiteral("newPassword"), fresh);
+    if (code)
+        body.insert(QStringLiteral("code"), *code);
+    co_await personClient(signedIn.serverUrl).postAsPerson(*token, QStringLiteral("/auth/password"), body);
+    m_passwordPending.reset();
+    co_await _adminSignedIn(signedIn);
+}
+
+QCoro::Task<void> KdsController::_logout(QString server, QString token)
+{
+    try {
+        co_await personClient(server).postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
+    } catch (...) {
+        // The session ends with its expiry at the latest.
+    }
+}
+
+QCoro::Task<void> KdsController::otherAdmin()
+{
+    const std::optional<BindingAdmin> was = std::move(m_admin);
+    m_admin.reset();
+    notify();
+    if (was)
+        co_await _logout(was->server, was->accessToken);
+}
+
+// ---------------------------------------------------------------- binding
+
+QCoro::Task<QList<KelmarBindOption>> KdsController::bindOptions(std::optional<QString> restaurantId)
+{
+    if (!m_admin)
+        throw std::logic_error("nobody is signed in to bind");
+    const BindingAdmin admin = *m_admin;
+    QString path = QStringLiteral("/production-stations");
+    if (restaurantId)
+        path += QStringLiteral("?restaurantId=") + QString::fromLatin1(QUrl::toPercentEncoding(*restaurantId));
+    const QJsonObject reply = (co_await personClient(admin.server).getAsPerson(admin.accessToken, path)).toObject();
+
+    QList<KelmarBindOption> options;
+    for (const QJsonValue &entry : reply.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject station = entry.toObject();
+        const QJsonValue id = station.value(QStringLiteral("id"));
+        if (station.value(QStringLiteral("active")) == QJsonValue(false) || !id.isString())
+            continue;
+        // A station of another branch cannot be bound here.
+        const QJsonValue branch = station.value(QStringLiteral("restaurantId"));
+        if (restaurantId && branch.isString() && branch.toString() != *restaurantId)
+            continue;
+        options.append({stationPrefix + id.toString(), station.value(QStringLiteral("name")).toString()});
+    }
+    options.append({QStringLiteral("ASSEMBLY"), strings().assemblyTitle()});
+    options.append({QStringLiteral("STATUS_BOARD"), strings().boardTitle()});
+    co_return options;
+}
+
+QCoro::Task<void> KdsController::bind(QString restaurantId, KelmarBindOption option, QString name)
+{
+    if (!m_admin)
+        throw std::logic_error("nobody is signed in to bind");
+    const BindingAdmin admin = *m_admin;
+    std::optional<QString> stationId;
+    if (option.kind.startsWith(stationPrefix))
+        stationId = option.kind.mid(stationPrefix.size());
+
+    QJsonObject body;
+    body.insert(QStringLiteral("restaurantId"), restaurantId);
+    body.insert(QStringLiteral("kind"), stationId ? QStringLiteral("KDS_STATION") : option.kind);
+    if (stationId)
+        body.insert(QStringLiteral("stationId"), *stationId);
+    body.insert(QStringLiteral("name"), name);
+    const QJsonObject reply =
+        (co_await personClient(admin.server).postAsPerson(admin.accessToken, QStringLiteral("/devices/bind"), body))
+            .toObject();
+    const QJsonValue tokenValue = reply.value(QStringLiteral("deviceToken"));
+    if (!tokenValue.isString() || tokenValue.toString().isEmpty())
+        throw FormatError(QStringLiteral("the bind reply has no device token"));
+    const QString deviceToken = tokenValue.toString();
+
+    std::optional<QString> unwritable;
+    try {
+        co_await m_secure->write(storedKey::deviceToken, deviceToken);
+    } catch (const std::exception &e) {
+        unwritable = QString::fromUtf8(e.what());
+    }
+    if (unwritable) {
+        qDebug().noquote() << QStringLiteral("KDS: secure store unwritable on binding: ") + *unwritable;
+        throw SecureStoreUnavailable();
+    }
+
+    // A network named by the sign-in is kept when its server is one a network may have.
+    if (admin.network && !admin.network->id().isEmpty() && isKelmarServerUrl(admin.server))
+        m_join.joined(admin.network->linkAt(admin.server));
+
+    m_api = _api(admin.server, deviceToken);
+    m_serverUrl = admin.server;
+    m_prefs.write(storedKey::coreUrl, admin.server);
+    m_manualServer = m_manualServer && !m_join.hasLink();
+    _setEdgeAway(false);
+    m_message.reset();
+    m_revoked = false;
+    m_admin.reset();
+
+    // The administrator is signed out as soon as the device is bound.
+    co_await _logout(admin.server, admin.accessToken);
+
+    std::exception_ptr failure;
+    try {
+        co_await _loadDevice();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The binding stays; the device record is asked for again with the next poll, which shows
+        // the screen of the binding.
+        _schedulePoll();
+        std::rethrow_exception(failure);
+    }
+    notify();
+}
+
+void KdsController::bindAgain()
+{
+    m_revoked = false;
+    notify();
+}
+
+// ---------------------------------------------------------------- binding ends
+
+QCoro::Task<void> KdsController::_forget(std::optional<QString> message, bool revoked)
+{
+    co_await m_secure->write(storedKey::deviceToken, std::nullopt);
+    _stopLoops();
+    m_api.reset();
+    m_device.reset();
+    m_revoked = revoked;
+    _setEdgeAway(false);
+    setMessage(std::move(message));
+    notify();
+}
+
+QCoro::Task<void> KdsController::unpair()
+{
+    co_await _forget(std::nullopt);
+}
+
+QCoro::Task<void> KdsController::leaveNetwork()
+{
+    if (!m_pending.isEmpty())
+        throw TapsNotSent(!m_device.has_value());
+    co_await _forget(std::nullopt);
+    m_prefs.write(storedKey::coreUrl, std::nullopt);
+    m_prefs.write(storedKey::screenTheme, std::nullopt);
+    m_prefs.write(storedKey::networkLink, std::nullopt);
+    m_serverUrl.clear();
+    m_manualServer = false;
+    setScreenTheme(QStringLiteral("DARK"));
+    m_join.left();
+    notify();
+}
+
+QCoro::Task<void> KdsController::connectByAddress(const QString &address)
+{
+    const QString url = normalizeServerUrl(address);
+    m_serverUrl = url;
+    m_manualServer = true;
+    m_prefs.write(storedKey::coreUrl, url);
+    m_join.manual();
+    notify();
+    co_return;
+}
