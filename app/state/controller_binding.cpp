@@ -155,12 +155,13 @@ QCoro::Task<void> KdsController::_adminSignedIn(KelmarPhoneSigned signedIn)
         if (!token)
             throw FormatError(QStringLiteral("the sign-in reply has no access token"));
         const KdsApi person = personClient(server);
-        const QJsonObject me = (co_await person.getAsPerson(*token, QStringLiteral("/me"))).toObject();
+        const QJsonValue meReply = co_await person.getAsPerson(*token, QStringLiteral("/me"));
+        const QJsonObject me = meReply.toObject();
         const QJsonArray permissions = me.value(QStringLiteral("permissions")).toArray();
         if (!permissions.contains(QJsonValue(QStringLiteral("device.manage"))))
             throw BindNotAllowed();
-        const QJsonObject restaurants =
-            (co_await person.getAsPerson(*token, QStringLiteral("/restaurants"))).toObject();
+        const QJsonValue restaurantsReply = co_await person.getAsPerson(*token, QStringLiteral("/restaurants"));
+        const QJsonObject restaurants = restaurantsReply.toObject();
 
         BindingAdmin admin;
         admin.server = server;
@@ -205,7 +206,8 @@ QCoro::Task<void> KdsController::_setNewPassword(QString current, QString fresh,
     body.insert(QStringLiteral("newPassword"), fresh);
     if (code)
         body.insert(QStringLiteral("code"), *code);
-    co_await personClient(signedIn.serverUrl).postAsPerson(*token, QStringLiteral("/auth/password"), body);
+    const KdsApi person = personClient(signedIn.serverUrl);
+    co_await person.postAsPerson(*token, QStringLiteral("/auth/password"), body);
     m_passwordPending.reset();
     co_await _adminSignedIn(signedIn);
 }
@@ -213,7 +215,8 @@ QCoro::Task<void> KdsController::_setNewPassword(QString current, QString fresh,
 QCoro::Task<void> KdsController::_logout(QString server, QString token)
 {
     try {
-        co_await personClient(server).postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
+        const KdsApi person = personClient(server);
+        co_await person.postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
     } catch (...) {
         // The session ends with its expiry at the latest.
     }
@@ -238,7 +241,9 @@ QCoro::Task<QList<KelmarBindOption>> KdsController::bindOptions(std::optional<QS
     QString path = QStringLiteral("/production-stations");
     if (restaurantId)
         path += QStringLiteral("?restaurantId=") + QString::fromLatin1(QUrl::toPercentEncoding(*restaurantId));
-    const QJsonObject reply = (co_await personClient(admin.server).getAsPerson(admin.accessToken, path)).toObject();
+    const KdsApi person = personClient(admin.server);
+    const QJsonValue stations = co_await person.getAsPerson(admin.accessToken, path);
+    const QJsonObject reply = stations.toObject();
 
     QList<KelmarBindOption> options;
     for (const QJsonValue &entry : reply.value(QStringLiteral("items")).toArray()) {
@@ -272,9 +277,9 @@ QCoro::Task<void> KdsController::bind(QString restaurantId, KelmarBindOption opt
     if (stationId)
         body.insert(QStringLiteral("stationId"), *stationId);
     body.insert(QStringLiteral("name"), name);
-    const QJsonObject reply =
-        (co_await personClient(admin.server).postAsPerson(admin.accessToken, QStringLiteral("/devices/bind"), body))
-            .toObject();
+    const KdsApi person = personClient(admin.server);
+    const QJsonValue bound = co_await person.postAsPerson(admin.accessToken, QStringLiteral("/devices/bind"), body);
+    const QJsonObject reply = bound.toObject();
     const QJsonValue tokenValue = reply.value(QStringLiteral("deviceToken"));
     if (!tokenValue.isString() || tokenValue.toString().isEmpty())
         throw FormatError(QStringLiteral("the bind reply has no device token"));

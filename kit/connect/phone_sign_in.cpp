@@ -170,7 +170,10 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::step(QList<Answer> answers) cons
     }
 
     if (options.size() == 1 && options.first().step)
-        co_return kelmarStepOf(co_await withLogo(*options.first().step));
+    {
+        const auto withIt = co_await withLogo(*options.first().step);
+        co_return kelmarStepOf(withIt);
+    }
 
     if (!options.isEmpty()) {
         // Every logo at once, then each into its option.
@@ -179,7 +182,8 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::step(QList<Answer> answers) cons
             logos.push_back(m_directory.logo(option.network.logoUrl()));
         for (qsizetype i = 0; i < options.size(); ++i) {
             KelmarNetworkOption &option = options[i];
-            option.network = option.network.withLogo(co_await std::move(logos[size_t(i)]));
+            const std::optional<QByteArray> logo = co_await std::move(logos[size_t(i)]);
+            option.network = option.network.withLogo(logo);
             if (option.step)
                 std::visit([&](auto &reached) {
                     if (reached.network)
@@ -213,7 +217,8 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::signIn(QString phone, QString pa
 
     if (serverUrl && !serverUrl->isEmpty()) {
         QList<Answer> answers;
-        answers.append(co_await attempt(*serverUrl, login, password, networkId));
+        const Answer answer = co_await attempt(*serverUrl, login, password, networkId);
+        answers.append(answer);
         if (!(std::holds_alternative<Silent>(answers.first()) && number))
             co_return co_await step(std::move(answers));
     }
@@ -248,7 +253,10 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::signIn(QString phone, QString pa
         running.push_back(attempt(server, *number, password, std::nullopt));
     QList<Answer> answers;
     for (auto &task : running)
-        answers.append(co_await std::move(task));
+    {
+        const Answer answer = co_await std::move(task);
+        answers.append(answer);
+    }
     co_return co_await step(answers);
 }
 
@@ -272,7 +280,7 @@ QCoro::Task<KelmarPhoneStep> KelmarPhoneSignIn::choose(KelmarPhoneChoice choice,
     if (option.step)
         co_return kelmarStepOf(*option.step);
     QList<Answer> answers;
-    answers.append(co_await attempt(option.serverUrl, kelmarLoginOf(phone), password,
-                                    option.network.id()));
+    const Answer answer = co_await attempt(option.serverUrl, kelmarLoginOf(phone), password, option.network.id());
+    answers.append(answer);
     co_return co_await step(std::move(answers));
 }
