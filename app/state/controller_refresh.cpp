@@ -149,6 +149,8 @@ QCoro::Task<void> KdsController::_recheckDevice()
 void KdsController::_schedulePoll()
 {
     m_pollTimer.stop();
+    if (m_closing)
+        return;
     m_pollTimer.start(m_live ? m_pollEvery : m_pollEvery / 2);
 }
 
@@ -162,7 +164,7 @@ QCoro::Task<void> KdsController::retryNow()
 
 void KdsController::_connectRealtime()
 {
-    if (!m_api || !m_api->deviceToken())
+    if (m_closing || !m_api || !m_api->deviceToken())
         return;
     if (m_socket) {
         m_socket->disconnect(this);
@@ -198,7 +200,8 @@ void KdsController::_socketLost()
     _schedulePoll();
     notify();
     m_reconnectTimer.stop();
-    m_reconnectTimer.start(m_reconnectAfter);
+    if (!m_closing)
+        m_reconnectTimer.start(m_reconnectAfter);
 }
 
 void KdsController::_stopLoops()

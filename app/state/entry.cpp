@@ -5,54 +5,43 @@
 #include "i18n/kelmar_language.h"
 #include "state/kds_controller.h"
 #include "state/prefs_store.h"
-#include "state/stored_keys.h"
 #include "theme/theme_choice.h"
+#include "ui/kds_screen.h"
+#include "ui/kds_ui.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMetaEnum>
+#include <QQuickWindow>
 #include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
-// One line about what the screen would show, written whenever it changes.
-QString summary(const KdsController &c)
+// The name of a screen as the diagnostic options write it ("launch", "station", ...).
+QString screenName(int screen)
 {
-    QString role = QStringLiteral("unbound");
-    if (c.starting())
-        role = QStringLiteral("starting");
-    else if (c.api() && !c.device())
-        role = QStringLiteral("offline screen");
-    else if (const auto &d = c.device())
-        role = d->kind + QLatin1Char(' ') + d->name;
-    QString line = QStringLiteral("screen: %1 · online %2 · live %3")
-                       .arg(role, c.online() ? u"yes" : u"no", c.live() ? u"yes" : u"no");
-    if (const auto &d = c.device()) {
-        if (d->kind == u"KDS_STATION")
-            line += QStringLiteral(" · tasks %1, recently ready %2, cooks %3")
-                        .arg(c.queue().active.size())
-                        .arg(c.queue().recentlyReady.size())
-                        .arg(c.staff().size());
-        else if (d->kind == u"ASSEMBLY")
-            line += QStringLiteral(" · orders %1").arg(c.assembly().size());
-        else
-            line += QStringLiteral(" · preparing %1, ready %2").arg(c.board().preparing.size()).arg(c.board().ready.size());
-    }
-    if (!c.pending().isEmpty())
-        line += QStringLiteral(" · waiting to send %1").arg(c.pending().size());
-    if (c.message())
-        line += QStringLiteral(" · ") + *c.message();
-    return line;
+    const QMetaEnum e = QMetaEnum::fromType<KdsScreen::Screen>();
+    return QString::fromLatin1(e.valueToKey(screen)).toLower();
 }
 
 } // namespace
 
 int kdsMain(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    // 1. The interface toolkit.
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vemba"));
     QCoreApplication::setApplicationName(QStringLiteral("kds"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    KdsUi::prepareApplication();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kitchen display"));
@@ -61,33 +50,86 @@ int kdsMain(int argc, char **argv)
     const QCommandLineOption serverOption(QStringLiteral("server"),
                                           QStringLiteral("Server address used while none is stored."),
                                           QStringLiteral("url"), QStringLiteral("http://localhost:3000/api/v1"));
+    const QCommandLineOption selfTest(QStringLiteral("self-test"),
+                                      QStringLiteral("Load every view, draw the first frame and quit: 0 when all "
+                                                     "loaded without a warning."));
+    const QCommandLineOption reportFrames(QStringLiteral("report-frames"),
+                                          QStringLiteral("Write a diagnostic line when a screen draws its first frame."));
+    const QCommandLineOption exitOnFrame(QStringLiteral("exit-on-frame"),
+                                         QStringLiteral("Quit after the first frame of this screen (launch, bind, "
+                                                        "offline, station, assembly, board)."),
+                                         QStringLiteral("screen"));
     parser.addOption(serverOption);
+    parser.addOption(selfTest);
+    parser.addOption(reportFrames);
+    parser.addOption(exitOnFrame);
     parser.process(app);
 
+    // 2 to 6. The stores, the joined network, the language and the theme choice.
     PrefsStore prefs;
     const auto read = [&prefs](const QString &key) { return prefs.read(key); };
     const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
 
     std::optional<NetworkLink> link = NetworkJoin::restore(read);
-    NetworkDirectory directory(prefs.read(storedKey::directoryUrl).value_or(NetworkDirectory::defaultBaseUrl()),
-                               prefs.read(storedKey::probeUrl).value_or(NetworkDirectory::defaultProbeUrl()));
+    NetworkDirectory directory(prefs.read(QStringLiteral("kelmar.directoryUrl")).value_or(NetworkDirectory::defaultBaseUrl()),
+                               prefs.read(QStringLiteral("kelmar.probeUrl")).value_or(NetworkDirectory::defaultProbeUrl()));
     NetworkJoin join(directory, write, std::move(link));
     const std::unique_ptr<KelmarLanguage> language = KelmarLanguage::restore(read, write);
     const std::unique_ptr<KelmarThemeChoice> themeChoice = KelmarThemeChoice::restore(read, write);
 
+    // 7. The screen controller.
     KdsControllerOptions options;
     options.defaultServer = parser.value(serverOption);
     KdsController controller(*language, join, prefs, *themeChoice, std::move(options));
 
-    QTextStream out(stdout);
-    QString last;
-    QObject::connect(&controller, &KdsController::changed, &app, [&] {
-        const QString line = summary(controller);
-        if (line != last) {
-            last = line;
-            out << line << Qt::endl;
-        }
+    // 11. The root screen, built hidden and shown once it exists.
+    KdsUi ui(controller, *themeChoice);
+    if (!ui.load()) {
+        for (const QString &error : ui.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+
+    const bool report = parser.isSet(reportFrames);
+    const QString exitScreen = parser.value(exitOnFrame);
+    QObject::connect(&ui, &KdsUi::firstFrame, &app, [&](int screen) {
+        const QString name = screenName(screen);
+        if (report)
+            std::fprintf(stderr, "KDS: first frame %s at %lld ms, tasks %lld\n", qPrintable(name),
+                         static_cast<long long>(sinceStart.elapsed()),
+                         static_cast<long long>(controller.queue().active.size()));
+        if (name == exitScreen)
+            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
+    if (report)
+        QObject::connect(&controller, &KdsController::changed, &app, [&] {
+            static qsizetype shown = -1;
+            if (KdsScreen::screenOf(controller) != KdsScreen::Station || controller.queue().active.size() == shown)
+                return;
+            shown = controller.queue().active.size();
+            QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&, tasks = shown] {
+                std::fprintf(stderr, "KDS: station frame with %lld tasks at %lld ms\n", static_cast<long long>(tasks),
+                             static_cast<long long>(sinceStart.elapsed()));
+            }, Qt::SingleShotConnection);
+        });
+
+    if (parser.isSet(selfTest)) {
+        QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&] {
+            const QStringList pages = ui.checkPages();
+            for (const QString &failure : pages)
+                std::fprintf(stderr, "%s\n", qPrintable(failure));
+            const bool clean = ui.errors().isEmpty() && pages.isEmpty();
+            for (const QString &error : ui.errors())
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+            std::fprintf(stderr, "KDS: self-test %s\n", clean ? "passed" : "failed");
+            QCoreApplication::exit(clean ? 0 : 1);
+        }, Qt::SingleShotConnection);
+        ui.show();
+        return app.exec();
+    }
+
+    ui.show();
+    // 12. Start the controller without waiting.
     detach(controller.start(), "start");
     return app.exec();
 }

@@ -15,7 +15,9 @@
 #include "theme/theme_choice.h"
 #include "voice/kds_voice.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -63,10 +65,27 @@ KdsController::KdsController(KelmarLanguage &language, NetworkJoin &join, PrefsS
 
 KdsController::~KdsController()
 {
-    // Requests still under way end now, while every member is alive for the code that resumes.
+    // Operations under way end before the members go: without a client for the device no new
+    // request starts, and the ones already sent finish (or fail) here while everything is alive.
+    // The program destroys its controller only after the event loop ended; tests do it sooner.
+    m_closing = true;
     _stopLoops();
     m_api.reset();
+    QElapsedTimer waited;
+    waited.start();
+    int quietRounds = 0;
+    while (quietRounds < 3 && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        quietRounds = busy() ? 0 : quietRounds + 1;
+    }
+    _stopLoops();
     m_client.reset();
+}
+
+bool KdsController::busy() const
+{
+    return (m_client && m_client->requestsUnderWay() > 0) || m_flushing || !m_tapRuns.isEmpty()
+        || !m_actsInFlight.isEmpty();
 }
 
 const Strings &KdsController::strings() const

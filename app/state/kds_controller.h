@@ -103,6 +103,8 @@ public:
     const QTimer &pollTimer() const { return m_pollTimer; }
     const QTimer &reconnectTimer() const { return m_reconnectTimer; }
     bool socketOpen() const { return m_socket != nullptr; }
+    // Something is under way: a request, the queue's replay, a tap or an action.
+    bool busy() const;
 
     // --- refresh, polling and the live channel
     QCoro::Task<void> refresh();
@@ -209,6 +211,8 @@ private:
     bool m_online = true;
     bool m_live = false;
     bool m_starting = true;
+    // The controller is being destroyed: no timer or live channel starts again.
+    bool m_closing = false;
     bool m_codeRefreshed = false;
     std::optional<QDateTime> m_deviceCheckedAt;
     QTimer m_pollTimer;

@@ -45,10 +45,15 @@ struct EdgeStation : ServerFixture
         return o;
     }
 
+    // The route header of the last station-queue request (the live channel's upgrade and the
+    // directory's code check carry none).
     static QByteArray routeOfLast(devserver::HttpFront &front)
     {
         const auto recorded = front.log().recorded();
-        return recorded.isEmpty() ? QByteArray() : recorded.last().header("X-Kelmar-Route");
+        for (auto it = recorded.crbegin(); it != recorded.crend(); ++it)
+            if (it->path.endsWith(QStringLiteral("/tasks")))
+                return it->header("X-Kelmar-Route");
+        return {};
     }
 };
 

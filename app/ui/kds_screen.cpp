@@ -1,0 +1,168 @@
+#include "ui/kds_screen.h"
+
+#include "i18n/kelmar_language.h"
+#include "i18n/strings.h"
+#include "kitchen/codes.h"
+#include "state/kds_controller.h"
+#include "theme/theme_choice.h"
+#include "ui/error_text.h"
+#include "ui/kds_texts.h"
+#include "ui/station_actions.h"
+
+#include <QDebug>
+
+namespace {
+
+QCoro::Task<bool> guarded(QPointer<KdsScreen> screen, QPointer<QObject> context, bool watchContext,
+                          QCoro::Task<void> action, std::function<void()> succeeded)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(action);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        if (succeeded && screen && (!watchContext || context))
+            succeeded();
+        co_return true;
+    }
+    if (screen && (!watchContext || context))
+        screen->showError(failure);
+    co_return false;
+}
+
+} // namespace
+
+KdsScreen::KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_themeChoice(themeChoice)
+    , m_texts(new KdsTexts(controller.language(), this))
+{
+    m_screen = screenOf(controller);
+    m_snackTimer.setSingleShot(true);
+    m_snackTimer.setInterval(6000);
+    connect(&m_snackTimer, &QTimer::timeout, this, &KdsScreen::hideSnack);
+    connect(&controller, &KdsController::changed, this, &KdsScreen::update);
+    connect(&controller.language(), &KelmarLanguage::changed, this, &KdsScreen::languageChanged);
+    connect(&themeChoice, &KelmarThemeChoice::changed, this, &KdsScreen::themeChanged);
+}
+
+KdsScreen::~KdsScreen() = default;
+
+KdsScreen::Screen KdsScreen::screenOf(const KdsController &c)
+{
+    if (c.starting())
+        return Launch;
+    const bool token = c.api() && c.api()->deviceToken();
+    if (token && c.device()) {
+        if (c.device()->kind == kds::deviceKind::station)
+            return Station;
+        if (c.device()->kind == kds::deviceKind::assembly)
+            return Assembly;
+        return Board;
+    }
+    if (!token)
+        return Bind;
+    return Offline;
+}
+
+void KdsScreen::update()
+{
+    const Screen next = screenOf(m_controller);
+    if (next != m_screen) {
+        m_screen = next;
+        emit screenChanged();
+    }
+    emit changed();
+}
+
+QString KdsScreen::windowTitle() const
+{
+    return strings().appTitle();
+}
+
+QString KdsScreen::language() const
+{
+    return m_controller.language().code();
+}
+
+QString KdsScreen::message() const
+{
+    return m_controller.message().value_or(QString());
+}
+
+int KdsScreen::themeMode() const
+{
+    return int(m_themeChoice.mode());
+}
+
+const Strings &KdsScreen::strings() const
+{
+    return m_controller.language().strings();
+}
+
+void KdsScreen::retryNow()
+{
+    run(this, stationActions::retryNow(m_controller));
+}
+
+void KdsScreen::unpair()
+{
+    run(this, stationActions::unpair(m_controller));
+}
+
+QVariantMap KdsScreen::unpairConfirmation() const
+{
+    const Strings &s = strings();
+    return {{QStringLiteral("key"), QStringLiteral("confirmUnpair")},
+            {QStringLiteral("title"), s.unpairTitle()},
+            {QStringLiteral("text"), s.unpairText()},
+            {QStringLiteral("action"), s.unpairAction()},
+            {QStringLiteral("danger"), true}};
+}
+
+void KdsScreen::chooseLanguage(const QString &code)
+{
+    m_controller.language().choose(code);
+}
+
+void KdsScreen::chooseTheme(int mode)
+{
+    if (mode < 0 || mode > 2)
+        return;
+    m_themeChoice.choose(KelmarThemeMode(mode));
+}
+
+void KdsScreen::hideSnack()
+{
+    m_snackTimer.stop();
+    if (m_snackText.isEmpty())
+        return;
+    m_snackText.clear();
+    emit snackChanged();
+}
+
+void KdsScreen::showError(const std::exception_ptr &error)
+{
+    showText(errorText(error, strings()));
+}
+
+void KdsScreen::showText(const QString &text)
+{
+    m_snackText = text;
+    ++m_snackSerial;
+    m_snackTimer.start();
+    emit snackChanged();
+}
+
+void KdsScreen::run(QObject *context, QCoro::Task<void> action, std::function<void()> succeeded)
+{
+    guarded(this, context, context != nullptr, std::move(action), std::move(succeeded));
+}
+
+QCoro::Task<bool> KdsScreen::guard(QObject *context, QCoro::Task<void> action)
+{
+    return guarded(this, context, context != nullptr, std::move(action), {});
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <exception>
+#include <functional>
+
+class KdsController;
+#include "ui/kds_texts.h"
+class KelmarThemeChoice;
+class Strings;
+
+// The root of what is shown: which screen the controller's state calls for, the window title, the
+// language and theme choices, and the one snack bar through which every kitchen action reports a
+// failure (`guard`). Made by the program's entry; the views read it and call its verbs.
+class KdsScreen : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program's entry")
+
+public:
+    enum Screen { Launch, Bind, Offline, Station, Assembly, Board };
+    Q_ENUM(Screen)
+
+private:
+    Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+    Q_PROPERTY(KdsTexts *texts READ texts CONSTANT)
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY languageChanged)
+    Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+    Q_PROPERTY(int themeMode READ themeMode NOTIFY themeChanged)
+    Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
+    Q_PROPERTY(int snackSerial READ snackSerial NOTIFY snackChanged)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+
+public:
+    KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
+    ~KdsScreen() override;
+
+    // The screen for the controller's state.
+    static Screen screenOf(const KdsController &controller);
+
+    Screen screen() const { return m_screen; }
+    KdsTexts *texts() const { return m_texts; }
+    QString windowTitle() const;
+    QString language() const;
+    int themeMode() const;
+    QString snackText() const { return m_snackText; }
+    int snackSerial() const { return m_snackSerial; }
+    // The controller's status line; empty when none.
+    QString message() const;
+    KdsController &controller() const { return m_controller; }
+    KelmarThemeChoice &themeChoice() const { return m_themeChoice; }
+    const Strings &strings() const;
+
+    // The offline screen's buttons.
+    Q_INVOKABLE void retryNow();
+    Q_INVOKABLE void unpair();
+    // What the unpair confirmation says: {key, title, text, action, danger}.
+    Q_INVOKABLE QVariantMap unpairConfirmation() const;
+
+    Q_INVOKABLE void chooseLanguage(const QString &code);
+    // KelmarThemeMode: 0 light, 1 dark, 2 system.
+    Q_INVOKABLE void chooseTheme(int mode);
+    Q_INVOKABLE void hideSnack();
+
+    // Shows the failure's text in the snack bar for 6 seconds, replacing the one shown.
+    void showError(const std::exception_ptr &error);
+    void showText(const QString &text);
+
+    // Runs a started action: a failure is shown while `context` still exists; `succeeded` runs
+    // after a success. Never lets a failure escape.
+    void run(QObject *context, QCoro::Task<void> action, std::function<void()> succeeded = {});
+    // The same, for callers that wait: true when the action succeeded.
+    QCoro::Task<bool> guard(QObject *context, QCoro::Task<void> action);
+
+signals:
+    // The controller notified.
+    void changed();
+    void screenChanged();
+    void languageChanged();
+    void themeChanged();
+    void snackChanged();
+
+private:
+    void update();
+
+    KdsController &m_controller;
+    KelmarThemeChoice &m_themeChoice;
+    KdsTexts *m_texts;
+    Screen m_screen = Launch;
+    QString m_snackText;
+    int m_snackSerial = 0;
+    QTimer m_snackTimer;
+};

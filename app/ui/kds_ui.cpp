@@ -1,0 +1,180 @@
+#include "ui/kds_ui.h"
+
+#include "controls/kelmar_icons.h"
+#include "controls/kelmar_style.h"
+#include "state/kds_controller.h"
+#include "theme/kelmar_theme.h"
+#include "theme/theme_choice.h"
+#include "ui/kds_screen.h"
+#include "ui/kds_theme.h"
+#include "ui/screen_awake.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickImageProvider>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace {
+
+bool interLoaded = false;
+
+} // namespace
+
+// The window's picture from before a change of mode, served to the view that fades it out.
+class KdsUi::Snapshot : public QQuickImageProvider
+{
+public:
+    Snapshot()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    {
+    }
+
+    QImage requestImage(const QString &, QSize *size, const QSize &) override
+    {
+        if (size)
+            *size = image.size();
+        return image;
+    }
+
+    QImage image;
+};
+
+void KdsUi::prepareApplication()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const QDir folder(QStringLiteral("/usr/share/fonts/opentype/inter"));
+    for (const char *face : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
+                             "Inter-ExtraBold.otf"}) {
+        const QString file = folder.filePath(QLatin1String(face));
+        if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0)
+            interLoaded = true;
+    }
+    if (interLoaded) {
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(16);
+        QGuiApplication::setFont(font);
+    }
+}
+
+KdsUi::KdsUi(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_themeChoice(themeChoice)
+    , m_engine(std::make_unique<QQmlApplicationEngine>())
+    , m_screen(new KdsScreen(controller, themeChoice, this))
+    , m_style(new KelmarStyle(this))
+    , m_theme(new KdsTheme(this))
+    , m_awake(new ScreenAwake(this))
+    , m_snapshot(new Snapshot)
+{
+    if (!interLoaded)
+        m_style->setFontFamily(QGuiApplication::font().family());
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->addImageProvider(QStringLiteral("kelmaricon"), new KelmarIconProvider);
+    m_engine->addImageProvider(QStringLiteral("kdssnapshot"), m_snapshot);
+    KelmarStyle::install(*m_engine, m_style);
+    KdsTheme::install(*m_engine, m_theme);
+    applyTheme();
+    connect(&themeChoice, &KelmarThemeChoice::changed, this, &KdsUi::applyTheme);
+    qApp->installEventFilter(this);
+    connect(m_engine.get(), &QQmlApplicationEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
+        for (const QQmlError &w : warnings)
+            m_errors.append(w.toString());
+    });
+}
+
+KdsUi::~KdsUi()
+{
+    qApp->removeEventFilter(this);
+    // The window and its items go before the objects they read.
+    m_engine.reset();
+}
+
+bool KdsUi::systemDark() const
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+bool KdsUi::dark() const
+{
+    switch (m_themeChoice.mode()) {
+    case KelmarThemeMode::light:
+        return false;
+    case KelmarThemeMode::dark:
+        return true;
+    case KelmarThemeMode::system:
+        break;
+    }
+    return systemDark();
+}
+
+void KdsUi::applyTheme()
+{
+    const bool isDark = dark();
+    // A change of mode on a shown window cross-fades from its picture before the change.
+    if (m_window && m_window->isExposed() && isDark != m_theme->dark() && !m_style->reducedMotion()) {
+        m_snapshot->image = m_window->grabWindow();
+        m_theme->startFade(QStringLiteral("image://kdssnapshot/%1").arg(++m_fades));
+    }
+    m_style->apply(KelmarTheme::build(BrandPalette::kelmar(), isDark));
+    m_theme->setDark(isDark);
+}
+
+bool KdsUi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        applyTheme();
+    return QObject::eventFilter(watched, event);
+}
+
+bool KdsUi::load()
+{
+    m_engine->setInitialProperties({{QStringLiteral("screen"), QVariant::fromValue(m_screen)}});
+    m_engine->load(QUrl(QStringLiteral("qrc:/Kds/Ui/KdsApp.qml")));
+    const QList<QObject *> roots = m_engine->rootObjects();
+    m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!m_window) {
+        if (m_errors.isEmpty())
+            m_errors.append(QStringLiteral("the root screen did not load"));
+        return false;
+    }
+    connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
+        const int shown = int(m_screen->screen());
+        if (m_framed.contains(shown))
+            return;
+        m_framed.append(shown);
+        emit firstFrame(shown);
+    });
+    return true;
+}
+
+void KdsUi::show()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_awake->inhibit();
+}
+
+QStringList KdsUi::checkPages()
+{
+    QStringList failures;
+    for (const char *page : {"LaunchView", "BindPlaceholder", "OfflineScreen", "StationScreen", "RolePlaceholder"}) {
+        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Kds/Ui/%1.qml").arg(QLatin1String(page))));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("screen"), QVariant::fromValue(m_screen)}}));
+        if (!made)
+            failures.append(QLatin1String(page) + QStringLiteral(": ") + component.errorString());
+    }
+    return failures;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class KdsController;
+#include "ui/kds_screen.h"
+class KdsTheme;
+class KelmarStyle;
+class KelmarThemeChoice;
+class QQmlApplicationEngine;
+#include <QQuickWindow>
+class ScreenAwake;
+
+// The program's interface: the QML engine with the kit's style and the kitchen colours following
+// the light/dark choice, the root screen and its window. The window is built hidden and shown
+// only once everything in it exists, so it never appears empty.
+class KdsUi : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Once per process, after the application object exists: the Basic style and the Inter
+    // typeface (when installed).
+    static void prepareApplication();
+
+    KdsUi(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
+    ~KdsUi() override;
+
+    // Builds the root and its window without showing it; false (with the reasons in errors())
+    // when the views do not load.
+    bool load();
+    // Shows the window at its place and asks the display to stay awake.
+    void show();
+
+    QQuickWindow *window() const { return m_window; }
+    QQmlApplicationEngine &engine() const { return *m_engine; }
+    KdsScreen &screen() const { return *m_screen; }
+    KelmarStyle &style() const { return *m_style; }
+    KdsTheme &theme() const { return *m_theme; }
+    QStringList errors() const { return m_errors; }
+    // Whether the dark colours are in use now.
+    bool dark() const;
+    // Makes every page of the program once, over the screen as it is: the names of those that
+    // failed, with the reasons.
+    QStringList checkPages();
+
+signals:
+    // The first frame of a screen was drawn (KdsScreen::Screen).
+    void firstFrame(int screen);
+
+private:
+    void applyTheme();
+    bool systemDark() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    KdsController &m_controller;
+    KelmarThemeChoice &m_themeChoice;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    KdsScreen *m_screen;
+    KelmarStyle *m_style;
+    KdsTheme *m_theme;
+    ScreenAwake *m_awake;
+    QPointer<QQuickWindow> m_window;
+    QStringList m_errors;
+    QList<int> m_framed;
+    class Snapshot;
+    Snapshot *m_snapshot;
+    int m_fades = 0;
+};

@@ -1,0 +1,101 @@
+import QtQml
+import QtQuick
+import QtQuick.Controls
+import Kelmar.Controls
+import Kds.Ui
+
+// The root of everything shown: the window, the page of the screen the controller's state calls
+// for, and the snack bar through which actions report failures.
+KelmarWindow {
+    id: window
+    required property KdsScreen screen
+
+    visible: false
+    x: 10
+    y: 10
+    width: 1280
+    height: 720
+    minimumWidth: 480
+    minimumHeight: 600
+    title: screen.windowTitle
+    color: KdsTheme.page
+
+    Binding {
+        target: KelmarStyle
+        property: "textScale"
+        value: KdsLayout.textScale(window.width, window.height)
+    }
+
+    Loader {
+        id: page
+        objectName: "page"
+        anchors.fill: parent
+        focus: true
+        sourceComponent: {
+            switch (window.screen.screen) {
+            case KdsScreen.Launch: return launchPage
+            case KdsScreen.Bind: return bindPage
+            case KdsScreen.Offline: return offlinePage
+            case KdsScreen.Station: return stationPage
+            case KdsScreen.Assembly: return assemblyPage
+            default: return boardPage
+            }
+        }
+    }
+
+    SnackBar {
+        screen: window.screen
+    }
+
+    // A change of light or dark mode fades from the window's picture before it, over 200 ms.
+    Image {
+        id: fade
+        objectName: "themeFade"
+        parent: Overlay.overlay
+        anchors.fill: parent
+        z: 10000
+        cache: false
+        smooth: true
+        opacity: 0
+        visible: opacity > 0
+        source: KdsTheme.fadeSource
+        NumberAnimation {
+            id: fading
+            target: fade
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: KelmarStyle.motion(200)
+            easing.type: Easing.InOutQuad
+        }
+        Connections {
+            target: KdsTheme
+            function onFadeStarted() { fading.restart() }
+        }
+    }
+
+    Component {
+        id: launchPage
+        LaunchView { screen: window.screen }
+    }
+    Component {
+        id: bindPage
+        BindPlaceholder { screen: window.screen }
+    }
+    Component {
+        id: offlinePage
+        OfflineScreen { screen: window.screen }
+    }
+    Component {
+        id: stationPage
+        StationScreen { screen: window.screen }
+    }
+    Component {
+        id: assemblyPage
+        RolePlaceholder { screen: window.screen; objectName: "assemblyScreen" }
+    }
+    Component {
+        id: boardPage
+        RolePlaceholder { screen: window.screen; objectName: "boardScreen" }
+    }
+}

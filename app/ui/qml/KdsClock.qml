@@ -1,0 +1,15 @@
+import QtQuick
+import Kelmar.Controls
+import Kds.Ui
+
+// The clock: hours and minutes of the program clock, redrawn every 15 seconds.
+KelmarText {
+    required property TopBarModel bar
+    objectName: "clock"
+    leftPadding: 12
+    rightPadding: 12
+    text: bar.clockText
+    font.weight: Font.Bold
+    color: KdsTheme.ink
+    wrapMode: Text.NoWrap
+}

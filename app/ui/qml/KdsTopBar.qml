@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Layouts
+import Kelmar.Controls
+import Kds.Ui
+
+// The station's bar: the view switch with its counts, the undo button, the connection badge, the
+// clock and the settings button.
+Rectangle {
+    id: root
+    required property TopBarModel bar
+    required property StationModel station
+    required property Sheets sheets
+    property bool offlineBelow: false
+    color: KdsTheme.page
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        spacing: 12
+        ModeSwitch {
+            id: modeSwitch
+            station: root.station
+            texts: root.sheets.screen.texts
+            Layout.alignment: Qt.AlignVCenter
+        }
+        UndoButton {
+            id: undo
+            bar: root.bar
+            texts: root.sheets.screen.texts
+            wide: root.width >= 1000 * KelmarStyle.textScale
+            Layout.alignment: Qt.AlignVCenter
+        }
+        Item { Layout.fillWidth: true }
+        ConnectionBadge {
+            bar: root.bar
+            showTitle: true
+            showStatus: !root.offlineBelow
+            maximumWidth: Math.max(120, root.width - 40 - modeSwitch.width - undo.width - clockRow.implicitWidth - 36)
+            Layout.alignment: Qt.AlignVCenter
+        }
+        Row {
+            id: clockRow
+            spacing: 0
+            Layout.alignment: Qt.AlignVCenter
+            Layout.leftMargin: -6
+            KdsClock {
+                bar: root.bar
+                size: 26
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            ScreenMenuButton {
+                bar: root.bar
+                sheets: root.sheets
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+    }
+}

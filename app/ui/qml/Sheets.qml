@@ -1,0 +1,38 @@
+import QtQml
+import QtQuick
+import Kds.Ui
+
+// Opens the kitchen's sheets over a page; each sheet lives while it is open. The sheets' kinds
+// are made here, so a sheet opened from another one outlives it.
+QtObject {
+    id: sheetsObject
+    required property Item host
+    required property KdsScreen screen
+
+    property Component confirmSheet: Component { ConfirmSheet {} }
+    property Component remakeSheet: Component { RemakeSheet {} }
+    property Component problemSheet: Component { ProblemSheet { texts: sheetsObject.screen.texts } }
+    property Component languageSheet: Component { LanguageSheet { screen: sheetsObject.screen } }
+    property Component themeSheet: Component { ThemeSheet { screen: sheetsObject.screen } }
+    property Component cardMenuSheet: Component { CardMenuSheet { sheets: sheetsObject; texts: sheetsObject.screen.texts } }
+    property Component screenMenu: Component { ScreenMenu { sheets: sheetsObject } }
+
+    // Opens a sheet made from the component with the properties; it is destroyed once closed.
+    function open(component, properties) {
+        const all = Object.assign({ closeLabel: sheetsObject.screen.texts.close }, properties)
+        const sheet = component.createObject(sheetsObject.host, all)
+        sheet.closed.connect(() => { if (sheet && typeof sheet.destroy === "function") sheet.destroy() })
+        sheet.open()
+        return sheet
+    }
+
+    // Asks for confirmation with {key, title, text, action, danger}; runs accepted() only when the
+    // action button was pressed.
+    function confirm(spec, accepted) {
+        if (!spec || !spec.key)
+            return null
+        const sheet = open(confirmSheet, { spec: spec })
+        sheet.confirmed.connect(accepted)
+        return sheet
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Kelmar.Controls
+import Kds.Ui
+
+// Takes back the newest dish tap; enabled exactly while the device's undo window lasts.
+KelmarPressable {
+    id: root
+    required property TopBarModel bar
+    required property KdsTexts texts
+    property bool wide: true
+    objectName: "undoLast"
+    enabled: bar.undoEnabled
+    radius: 14
+    width: wide ? content.implicitWidth + 32 : 52
+    height: 52
+    Accessible.name: texts.undoLast
+    ToolTip.visible: !wide && hovered
+    ToolTip.text: texts.undoLast
+    onActivated: bar.undo()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: root.enabled ? KdsTheme.card : KdsTheme.well
+    }
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 8
+        KelmarIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "undo"
+            size: root.wide ? 22 : 24
+            color: root.enabled ? KdsTheme.ink : KdsTheme.inkMuted
+        }
+        KelmarText {
+            visible: root.wide
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.texts.undoLast
+            size: 17
+            font.weight: Font.DemiBold
+            color: root.enabled ? KdsTheme.ink : KdsTheme.inkMuted
+            wrapMode: Text.NoWrap
+        }
+    }
+}

@@ -1,0 +1,342 @@
+// Figures of the station screen, printed:
+//  - process start to the first frame of the launch view, and to the first frame of a station
+//    screen with 40 cards from the local server (medians of several starts of the real program);
+//  - peak memory (VmHWM) of the program showing 100 cards;
+//  - CPU time of one step of the one-second timer with 100 cards (the redraw and the frame it
+//    causes), and how many redraws and frames the timer causes with no active tasks.
+// The program's protected store needs a Secret Service: without a session bus the benchmark runs
+// itself again inside a private one with an unlocked keyring.
+
+#include "devserver/dev_server.h"
+#include "i18n/kelmar_language.h"
+#include "kitchen/clock.h"
+#include "memory_secure_store.h"
+#include "state/kds_controller.h"
+#include "state/prefs_store.h"
+#include "state/secure_store.h"
+#include "task_wait.h"
+#include "theme/theme_choice.h"
+#include "connect/network_directory.h"
+#include "connect/network_join.h"
+#include "ui/kds_ui.h"
+#include "ui/station_model.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+QString program()
+{
+    return qEnvironmentVariable("KDS_PROGRAM",
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/../../host/vemba_kds"));
+}
+
+// A fresh home for one run of the program: settings and caches of its own.
+struct Home
+{
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    Home()
+    {
+        for (const char *sub : {"home", "config", "cache", "data", "runtime"})
+            QDir(dir.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    QString settingsFile() const { return dir.filePath(QStringLiteral("config/Vemba/kds.conf")); }
+};
+
+// Starts the program and waits for a line of its diagnostics that `wanted` accepts; gives the wall
+// time from the start to that line, or -1. The process is left running when `keep` is set.
+double runUntil(QProcess &process, const Home &home, const QStringList &args,
+                const std::function<bool(const QString &)> &wanted, int limitMs = 30000)
+{
+    process.setProcessEnvironment(home.env);
+    process.setProgram(program());
+    process.setArguments(args);
+    QElapsedTimer timer;
+    double found = -1;
+    QString buffer;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        buffer += QString::fromUtf8(process.readAllStandardError());
+        qsizetype end;
+        while ((end = buffer.indexOf(u'\n')) >= 0) {
+            const QString line = buffer.left(end);
+            buffer.remove(0, end + 1);
+            if (found < 0 && wanted(line)) {
+                found = double(timer.nsecsElapsed()) / 1e6;
+                loop.quit();
+            }
+        }
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    timer.start();
+    process.start();
+    loop.exec();
+    return found;
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+}
+
+// A paired program home: the server address in its settings, the device token in the keyring.
+void pairHome(const Home &home, devserver::DevServer &server, const QString &token)
+{
+    PrefsStore prefs(home.settingsFile());
+    prefs.write(QStringLiteral("coreUrl"), server.base());
+    // The keyring of this session is shared by every home: the token is written once per run.
+    KeychainSecureStore store;
+    waitForTask(store.write(QStringLiteral("deviceToken"), token));
+}
+
+void seedOrders(devserver::DevServer &server, int count)
+{
+    const QString hot = server.demo().hotStationId;
+    const QStringList dishes{QStringLiteral("Плов"), QStringLiteral("Лагман"), QStringLiteral("Манты"),
+                             QStringLiteral("Бургер классический"), QStringLiteral("Стейк рибай")};
+    for (int i = 0; i < count; ++i)
+        server.addOrder(hot, {dishes.at(i % dishes.size()), dishes.at((i + 2) % dishes.size())});
+}
+
+QString peakOf(qint64 pid, const char *key)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return QString::fromLatin1(line.mid(int(qstrlen(key))).trimmed());
+    return {};
+}
+
+void startFigures(int runs)
+{
+    QTextStream out(stdout);
+    // Launch view: an unpaired program in a fresh home.
+    QList<double> launch;
+    QString firstScreen;
+    for (int i = 0; i < runs; ++i) {
+        Home home;
+        QProcess process;
+        const double ms = runUntil(process, home, {QStringLiteral("--report-frames"), QStringLiteral("--exit-on-frame=launch")},
+                                   [&](const QString &line) {
+                                       if (!line.startsWith(QStringLiteral("KDS: first frame ")))
+                                           return false;
+                                       firstScreen = line.section(u' ', 3, 3);
+                                       return true;
+                                   });
+        stop(process);
+        if (ms >= 0)
+            launch.append(ms);
+    }
+    out << QStringLiteral("start to the first frame (%1 view), median of %2: %3 ms (goal < 300 ms)\n")
+               .arg(firstScreen)
+               .arg(launch.size())
+               .arg(median(launch), 0, 'f', 1);
+    out.flush();
+
+    // A station with 40 cards from the local server.
+    devserver::DevServer server(devserver::Config::forTests());
+    if (!server.start())
+        qFatal("the local server does not start");
+    seedOrders(server, 40);
+    const auto device = server.bindStation(server.demo().hotStationId);
+    QList<double> station;
+    for (int i = 0; i < runs; ++i) {
+        Home home;
+        pairHome(home, server, device.token);
+        QProcess process;
+        const double ms = runUntil(process, home, {QStringLiteral("--report-frames")}, [](const QString &line) {
+            return line.startsWith(QStringLiteral("KDS: station frame with 40 tasks"));
+        });
+        stop(process);
+        if (ms >= 0)
+            station.append(ms);
+    }
+    out << QStringLiteral("start to the first frame of a station with 40 cards, median of %1: %2 ms\n")
+               .arg(station.size())
+               .arg(median(station), 0, 'f', 1);
+    out.flush();
+
+    // Peak memory showing 100 cards.
+    seedOrders(server, 60);
+    Home home;
+    pairHome(home, server, device.token);
+    QProcess process;
+    const double ms = runUntil(process, home, {QStringLiteral("--report-frames")}, [](const QString &line) {
+        return line.startsWith(QStringLiteral("KDS: station frame with 100 tasks"));
+    });
+    if (ms >= 0) {
+        // A few timer steps and a scroll through the row.
+        QEventLoop wait;
+        QTimer::singleShot(3500, &wait, &QEventLoop::quit);
+        wait.exec();
+        out << QStringLiteral("peak memory showing 100 cards: VmHWM %1, VmRSS %2 (goal < 120 MB)\n")
+                   .arg(peakOf(process.processId(), "VmHWM:"), peakOf(process.processId(), "VmRSS:"));
+    } else {
+        out << "peak memory: the station with 100 cards was not shown\n";
+    }
+    stop(process);
+}
+
+// One station screen over the server's hot station, offscreen; the figures of 40 timer steps.
+void measureTicks(devserver::DevServer &server, int orders, const char *what)
+{
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    PrefsStore prefs(dir.filePath(QStringLiteral("kds.ini")));
+    auto secure = std::make_shared<MemorySecureStore::Data>();
+    const auto device = server.bindStation(server.demo().hotStationId);
+    prefs.write(QStringLiteral("coreUrl"), server.base());
+    secure->values.insert(QStringLiteral("deviceToken"), device.token);
+    const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
+    NetworkDirectory directory{QString(), QString()};
+    NetworkJoin join(directory, write, std::nullopt);
+    KelmarLanguage language(QStringLiteral("ru"), write);
+    KelmarThemeChoice theme(std::nullopt, write);
+    KdsControllerOptions options;
+    options.secure = std::make_unique<MemorySecureStore>(secure);
+    options.pollEvery = std::chrono::minutes(10);
+    KdsController controller(language, join, prefs, theme, std::move(options));
+    KdsUi ui(controller, theme);
+    if (!ui.load())
+        qFatal("the views do not load");
+    ui.window()->resize(1280, 720);
+    ui.show();
+    waitForTask(controller.start());
+    QElapsedTimer settle;
+    settle.start();
+    while (controller.queue().active.size() < orders && settle.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    auto *station = ui.window()->findChild<StationModel *>();
+    if (!station)
+        qFatal("no station screen");
+    // The steps are driven here, one per simulated second.
+    const_cast<QTimer &>(station->timer()).stop();
+    int frames = 0;
+    QObject::connect(ui.window(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    QDateTime clock = kdsSystemNow();
+    kdsNow = [&clock] { return clock; };
+    QList<double> cpu;
+    const int redrawsBefore = station->redraws();
+    const int framesBefore = frames;
+    for (int i = 0; i < 40; ++i) {
+        clock = clock.addSecs(1);
+        const int framesAtStart = frames;
+        const double start = cpuMs();
+        station->tick();
+        // Until the frame the step caused is drawn (or a short while, idle, when it causes none).
+        if (frames == framesAtStart) {
+            QEventLoop wait;
+            const auto drawn = QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &wait, &QEventLoop::quit);
+            QTimer::singleShot(200, &wait, &QEventLoop::quit);
+            wait.exec();
+            QObject::disconnect(drawn);
+        }
+        cpu.append(cpuMs() - start);
+    }
+    kdsNow = kdsSystemNow;
+    out << QStringLiteral("timer step with %1: median CPU %2 ms per step (goal < 10 ms); redraws %3, frames %4 in 40 steps\n")
+               .arg(QLatin1String(what))
+               .arg(median(cpu), 0, 'f', 2)
+               .arg(station->redraws() - redrawsBefore)
+               .arg(frames - framesBefore);
+    out.flush();
+}
+
+void tickFigures()
+{
+    KdsUi::prepareApplication();
+    devserver::DevServer busy(devserver::Config::forTests());
+    if (!busy.start())
+        qFatal("the local server does not start");
+    seedOrders(busy, 100);
+    measureTicks(busy, 100, "100 cards");
+
+    devserver::DevServer idle(devserver::Config::forTests());
+    if (!idle.start())
+        qFatal("the local server does not start");
+    measureTicks(idle, 0, "no active tasks");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The program's store needs a session bus with a Secret Service.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && !qEnvironmentVariableIsSet("KDS_BENCH_INNER")) {
+        qputenv("KDS_BENCH_INNER", "1");
+        QStringList args{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("printf bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec \"$0\" \"$@\"")};
+        for (int i = 0; i < argc; ++i)
+            args.append(QString::fromLocal8Bit(argv[i]));
+        std::vector<QByteArray> bytes;
+        for (const QString &a : args)
+            bytes.push_back(a.toLocal8Bit());
+        std::vector<char *> raw{const_cast<char *>("dbus-run-session")};
+        for (QByteArray &b : bytes)
+            raw.push_back(b.data());
+        raw.push_back(nullptr);
+        execvp("dbus-run-session", raw.data());
+        std::perror("dbus-run-session");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    const bool onlyTick = app.arguments().contains(QStringLiteral("--tick"));
+    const bool onlyStart = app.arguments().contains(QStringLiteral("--start"));
+    if (!onlyTick)
+        startFigures(7);
+    if (!onlyStart)
+        tickFigures();
+    return 0;
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import Kelmar.Controls
+
+// A tile of a choice (a branch, a screen's role, a network): its text, marked when chosen.
+KelmarPressable {
+    id: root
+    property string text
+    property bool chosen: false
+    property string leading
+    width: parent ? parent.width : 300
+    implicitHeight: 64
+    radius: 14
+    Accessible.name: text
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        color: root.chosen ? KelmarStyle.brandTint : KelmarStyle.surface
+        border.width: root.chosen ? 2 : 1
+        border.color: root.chosen ? KelmarStyle.action : KelmarStyle.controlBorder
+        opacity: root.enabled ? 1 : 0.6
+    }
+    Row {
+        x: 16
+        spacing: 12
+        anchors.verticalCenter: parent.verticalCenter
+        NetworkMark {
+            visible: root.leading.length > 0
+            initial: root.leading
+        }
+        KelmarText {
+            anchors.verticalCenter: parent.verticalCenter
+            width: root.width - 80
+            elide: Text.ElideRight
+            text: root.text
+            size: 17
+            font.weight: Font.DemiBold
+        }
+    }
+    KelmarIcon {
+        visible: root.chosen
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        name: "check"
+        color: KelmarStyle.ink
+        size: 20
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import Kelmar.Controls
+
+// A labelled text field with its error (or help) line under it.
+Column {
+    id: root
+    property string label
+    property string error
+    property string help
+    property int errorLines: 3
+    property alias field: input
+    property alias text: input.text
+    property alias placeholder: input.placeholderText
+    property alias echoMode: input.echoMode
+    property alias inputHints: input.inputMethodHints
+    property string fieldKey
+    property Item trailing: null
+    signal accepted()
+    signal edited()
+
+    spacing: 6
+    KelmarText {
+        text: root.label
+        color: KelmarStyle.inkMuted
+        size: 14
+    }
+    TextField {
+        id: input
+        objectName: root.fieldKey
+        width: parent.width
+        font.pixelSize: 18
+        rightPadding: root.trailing ? 52 : 12
+        onAccepted: root.accepted()
+        onTextEdited: root.edited()
+        background: Rectangle {
+            radius: 12
+            color: KelmarStyle.surface
+            border.width: input.activeFocus ? 2 : 1
+            border.color: root.error.length > 0 ? KelmarStyle.error
+                          : input.activeFocus ? KelmarStyle.action : KelmarStyle.controlBorder
+        }
+        implicitHeight: 54
+    }
+    KelmarText {
+        objectName: root.fieldKey + "Error"
+        width: parent.width
+        visible: text.length > 0
+        wrapMode: Text.Wrap
+        maximumLineCount: root.error.length > 0 ? root.errorLines : 3
+        elide: Text.ElideRight
+        text: root.error.length > 0 ? root.error : root.help
+        color: root.error.length > 0 ? KelmarStyle.error : KelmarStyle.ink
+        size: 14
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import Kelmar.Controls
+import Kelmar.Brand
+
+// The frame of every entry page: a scrollable centred column with the brand mark on top, the
+// page's content, and a link at the bottom. Taps on the brand mark are reported (five quick taps
+// open the service page where the page allows it).
+Rectangle {
+    id: root
+    property real maxWidth: 400
+    property string appTitle
+    property string caption
+    property string linkText
+    property string bottomText
+    property bool bottomEnabled: true
+    property string bottomKey: "entryBottomLink"
+    default property alias contents: column.data
+    signal brandTapped()
+    signal bottomActivated()
+
+    color: KelmarStyle.page
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: Math.max(height - 16, inner.implicitHeight + 40)
+        clip: true
+        ScrollBar.vertical: KelmarScrollBar {}
+
+        Item {
+            id: inner
+            width: Math.min(flick.width - 48, root.maxWidth)
+            x: (flick.width - width) / 2
+            height: flick.contentHeight
+            implicitHeight: brand.height + column.implicitHeight + bottom.height + 80
+
+            Column {
+                id: stack
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: -bottom.height / 2
+                spacing: 24
+                Item {
+                    id: brand
+                    objectName: "brandMark"
+                    width: logo.width
+                    height: logo.height
+                    VembaLogo {
+                        id: logo
+                        markHeight: 32
+                        link: 0
+                        name: root.appTitle
+                        caption: root.caption
+                        linkText: root.linkText
+                    }
+                    TapHandler {
+                        onTapped: root.brandTapped()
+                    }
+                }
+                Column {
+                    id: column
+                    width: parent.width
+                    spacing: 16
+                }
+            }
+            KelmarButton {
+                id: bottom
+                objectName: root.bottomKey
+                visible: root.bottomText.length > 0
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                anchors.horizontalCenter: parent.horizontalCenter
+                kind: "secondary"
+                text: root.bottomText
+                enabled: root.bottomEnabled
+                onActivated: root.bottomActivated()
+            }
+        }
+    }
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import Kelmar.Controls
+
+// The notice of a device an administrator unbound, with the way to pair it again.
+Column {
+    id: root
+    required property var texts
+    signal bindAgain()
+    spacing: 16
+    KelmarText { objectName: "unboundHeading"; width: parent.width; wrapMode: Text.Wrap; text: root.texts.deviceUnbound; size: 26; font.weight: Font.Bold }
+    KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.unboundText; color: KelmarStyle.inkMuted }
+    KelmarButton {
+        objectName: "bindAgainButton"
+        width: parent.width
+        text: root.texts.bindAgain
+        onActivated: root.bindAgain()
+    }
+}

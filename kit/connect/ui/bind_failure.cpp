@@ -1,0 +1,30 @@
+#include "connect/ui/bind_failure.h"
+
+#include "i18n/kelmar_strings.h"
+#include "i18n/strings.h"
+#include "net/api_exception.h"
+#include "net/offline_exception.h"
+#include "state/controller_errors.h"
+#include "ui/error_text.h"
+
+KelmarSignInFailed kelmarBindFailure(const std::exception_ptr &error, const Strings &strings)
+{
+    KelmarSignInFailed failed;
+    try {
+        std::rethrow_exception(error);
+    } catch (const BindNotAllowed &) {
+        failed.message = strings.common().bindNoRight();
+    } catch (const OfflineException &) {
+        failed.message = strings.common().cannotReachVemba();
+        failed.canRetry = true;
+    } catch (const ApiException &e) {
+        failed.message = errorText(error, strings);
+        if (e.rule() == u"SECOND_FACTOR_CHALLENGE_EXPIRED")
+            failed.restart = true;
+        else if (e.status() == 401 || e.rule() == u"ACCOUNT_LOCKED" || e.code() == u"VALIDATION_FAILED")
+            failed.atPassword = true;
+    } catch (...) {
+        failed.message = errorText(error, strings);
+    }
+    return failed;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include "connect/ui/connection_form.h"
+#include "connect/ui/place_form.h"
+#include "connect/ui/sign_in_form.h"
+#include "ui/kds_screen.h"
+
+class Strings;
+
+// The kitchen's bind screen without its drawing: which entry page the controller's state calls
+// for (the unbound notice, the sign-in, the place choice), the forms of those pages wired to the
+// controller's binding operations, and the connection settings behind the brand mark.
+class KelmarBindModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    enum Page { Unbound, SignIn, Place };
+    Q_ENUM(Page)
+
+private:
+    Q_PROPERTY(KdsScreen *screen READ screen WRITE setScreen NOTIFY screenChanged)
+    Q_PROPERTY(Page page READ page NOTIFY pageChanged)
+    Q_PROPERTY(KelmarSignInForm *signIn READ signIn NOTIFY pageChanged)
+    Q_PROPERTY(KelmarPlaceForm *place READ place NOTIFY pageChanged)
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(bool hasNetwork READ hasNetwork NOTIFY changed)
+    Q_PROPERTY(QString networkLine READ networkLine NOTIFY changed)
+    Q_PROPERTY(QString networkInitial READ networkInitial NOTIFY changed)
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+
+public:
+    explicit KelmarBindModel(QObject *parent = nullptr);
+    ~KelmarBindModel() override;
+
+    KdsScreen *screen() const { return m_screen; }
+    void setScreen(KdsScreen *screen);
+    Page page() const { return m_page; }
+    // The form of the page shown; null on the other pages.
+    KelmarSignInForm *signIn() const { return m_signIn; }
+    KelmarPlaceForm *place() const { return m_place; }
+    QVariantMap texts() const;
+    bool hasNetwork() const;
+    // "Сеть «…»" of the joined network; empty without one.
+    QString networkLine() const;
+    QString networkInitial() const;
+    // The controller's status line on the first step; empty when none.
+    QString notice() const;
+
+    // The page for the controller's state: revoked first, then no administrator, else the place.
+    static Page pageOf(bool revoked, bool adminSignedIn);
+
+    Q_INVOKABLE void bindAgain();
+    // Signs the administrator out so that another one can sign in; a failure goes to the snack bar.
+    Q_INVOKABLE void otherAdmin();
+    // What the not-my-network confirmation says: {key, title, text, action, danger}.
+    Q_INVOKABLE QVariantMap notMineConfirmation() const;
+    // Forgets the joined network (after the confirmation); a failure goes to the snack bar.
+    Q_INVOKABLE void leaveNetwork();
+    // The connection settings' form, over the address in use (none shown with a joined network).
+    // Owned by the model until the page closes it (`finished`).
+    Q_INVOKABLE KelmarConnectionForm *openConnectionSettings();
+
+signals:
+    void screenChanged();
+    void pageChanged();
+    void changed();
+    // Five quick taps on the brand mark on the sign-in page: the views open the settings.
+    void serviceTaps();
+
+private:
+    void update();
+    void rebuild();
+    const Strings &strings() const;
+
+    QPointer<KdsScreen> m_screen;
+    Page m_page = SignIn;
+    bool m_built = false;
+    QPointer<KelmarSignInForm> m_signIn;
+    QPointer<KelmarPlaceForm> m_place;
+    QPointer<KelmarConnectionForm> m_connection;
+};

@@ -1,0 +1,69 @@
+import QtQuick
+import Kelmar.Controls
+
+// Makes an area a button: a tap, or Enter, Space or Select while focused, activates it; a hover
+// tint, a focus border and a slight shrink while pressed. Disabled, it ignores taps and keys.
+Item {
+    id: root
+    property real radius: 0
+    property bool pressed: mouse.pressed
+    property alias hovered: mouse.containsMouse
+    property bool longPressEnabled: false
+    signal activated()
+    signal longPressed()
+
+    activeFocusOnTab: enabled
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: if (root.enabled) root.activated()
+
+    scale: mouse.pressed ? 0.98 : 1.0
+    Behavior on scale {
+        enabled: !KelmarStyle.reducedMotion
+        NumberAnimation { duration: 100; easing.type: Easing.OutCubic }
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.isAutoRepeat)
+            return
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+                || event.key === Qt.Key_Select) {
+            event.accepted = true
+            root.activated()
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: root.enabled
+        enabled: root.enabled
+        cursorShape: root.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        pressAndHoldInterval: 500
+        property bool held: false
+        onPressed: held = false
+        onPressAndHold: {
+            if (root.longPressEnabled) {
+                held = true
+                root.longPressed()
+            }
+        }
+        onClicked: if (!held) root.activated()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        color: KelmarStyle.ink
+        opacity: mouse.containsMouse && root.enabled ? 0.05 : 0
+        z: 10
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: root.radius
+        color: "transparent"
+        border.width: 2
+        border.color: KelmarStyle.ink
+        visible: root.activeFocus
+        z: 11
+    }
+}

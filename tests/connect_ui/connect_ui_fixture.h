@@ -1,0 +1,118 @@
+#pragma once
+
+// The bind screen's models over a controller against the real local server, which plays the
+// network's server and the directory; with the one-time codes of the test accounts worked out here.
+
+#include "server_fixture.h"
+
+#include "connect/phone_sign_in.h"
+#include "connect/ui/bind_model.h"
+#include "connect/ui/sign_in_form.h"
+#include "ui/kds_screen.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QTcpServer>
+
+#include <memory>
+
+// The one-time code of RFC 6238 (HMAC-SHA1, 30-second steps, 6 digits).
+inline QString totpCode(const QByteArray &secret, qint64 counter)
+{
+    QByteArray message(8, '\0');
+    for (int i = 7; i >= 0; --i) {
+        message[i] = char(counter & 0xff);
+        counter >>= 8;
+    }
+    const QByteArray hash = QMessageAuthenticationCode::hash(message, secret, QCryptographicHash::Sha1);
+    const int offset = hash.at(hash.size() - 1) & 0x0f;
+    const quint32 binary = (quint32(hash.at(offset) & 0x7f) << 24) | (quint32(quint8(hash.at(offset + 1))) << 16)
+        | (quint32(quint8(hash.at(offset + 2))) << 8) | quint32(quint8(hash.at(offset + 3)));
+    return QString::number(binary % 1000000).rightJustified(6, u'0');
+}
+
+inline QString totpNow(const QByteArray &secret)
+{
+    return totpCode(secret, QDateTime::currentSecsSinceEpoch() / 30);
+}
+
+inline QByteArray fromBase32(const QString &text)
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    QByteArray bytes;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        const int value = alphabet.indexOf(c.toUpper());
+        if (value < 0)
+            continue;
+        buffer = (buffer << 5) | quint32(value);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.append(char((buffer >> bits) & 0xff));
+        }
+    }
+    return bytes;
+}
+
+// An address where nothing listens.
+inline QString closedOrigin()
+{
+    QTcpServer listener;
+    listener.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = listener.serverPort();
+    listener.close();
+    return QStringLiteral("http://127.0.0.1:") + QString::number(port);
+}
+
+struct BindFixture : ServerFixture
+{
+    std::unique_ptr<KdsScreen> screen;
+    std::unique_ptr<KelmarBindModel> model;
+
+    explicit BindFixture(bool withDirectory = true)
+    {
+        build(quick(), withDirectory ? server->base() : QString());
+        directory->setProbeUrl(server->origin().toString() + QStringLiteral("/generate_204"));
+        directory->setTimeout(2s);
+        start();
+        controller->_phone().setTimeout(2s);
+    }
+    ~BindFixture()
+    {
+        model.reset();
+        screen.reset();
+    }
+
+    KelmarBindModel &open()
+    {
+        screen = std::make_unique<KdsScreen>(*controller, *theme);
+        model = std::make_unique<KelmarBindModel>();
+        model->setScreen(screen.get());
+        return *model;
+    }
+
+    devserver::DemoAccount account(const char *key) const
+    {
+        return server->demo().accounts.value(QLatin1String(key));
+    }
+
+    KelmarSignInForm &form() const { return *model->signIn(); }
+
+    // Types the phone and password and presses "Войти"; waits for the reply.
+    void signIn(const QString &phone, const QString &password)
+    {
+        KelmarSignInForm &f = form();
+        f.phoneEdited(phone);
+        f.setPassword(password);
+        f.submit();
+        waitIdle(f);
+    }
+    void signIn(const char *key) { signIn(account(key).phone, account(key).password); }
+
+    static void waitIdle(KelmarSignInForm &f)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!f.busy(), 15000);
+    }
+};

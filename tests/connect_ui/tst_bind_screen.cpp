@@ -1,0 +1,233 @@
+// The bind screen drawn offscreen over a controller against the local server: a person types the
+// phone and password, passes the second factor, picks the station and the screen ends bound with
+// the station's tasks; the QR code drawn on the set-up step decodes to the server's address.
+#include "connect_ui_fixture.h"
+
+#include "controls/kelmar_icons.h"
+#include "controls/kelmar_style.h"
+#include "theme/brand_palette.h"
+#include "theme/kelmar_theme.h"
+#include "ui/kds_theme.h"
+#include "ui/kds_ui.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+const char *const hostQml =
+    "import QtQuick\n"
+    "import Kds.Ui\n"
+    "import Kelmar.Connect\n"
+    "Window {\n    id: host\n"
+    "    required property KdsScreen screen\n"
+    "    width: 1280; height: 1400; visible: true\n"
+    "    BindScreen { anchors.fill: parent; screen: host.screen }\n"
+    "}\n";
+
+// The bind screen alone in a window, with the kit's style and the kitchen colours.
+struct ScreenFixture : BindFixture
+{
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<KdsScreen> kdsScreen;
+    QQuickWindow *window = nullptr;
+    QStringList warnings;
+
+    ScreenFixture()
+    {
+        KdsUi::prepareApplication();
+        kdsScreen = std::make_unique<KdsScreen>(*controller, *theme);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(QStringLiteral("kelmaricon"), new KelmarIconProvider);
+        auto *style = new KelmarStyle(engine.get());
+        style->apply(KelmarTheme::build(BrandPalette::kelmar(), false));
+        KelmarStyle::install(*engine, style);
+        KdsTheme::install(*engine, new KdsTheme(engine.get()));
+        QObject::connect(engine.get(), &QQmlApplicationEngine::warnings, engine.get(),
+                         [this](const QList<QQmlError> &list) {
+                             for (const QQmlError &e : list)
+                                 warnings.append(e.toString());
+                         });
+        engine->setInitialProperties({{QStringLiteral("screen"), QVariant::fromValue(kdsScreen.get())}});
+        engine->loadData(QByteArray(hostQml));
+        const QList<QObject *> roots = engine->rootObjects();
+        window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+        if (!window)
+            qFatal("the bind screen does not load: %s", qPrintable(warnings.join(u'\n')));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    ~ScreenFixture()
+    {
+        engine.reset();
+        kdsScreen.reset();
+    }
+
+    static bool shown(const QQuickItem *item)
+    {
+        for (const QQuickItem *p = item; p; p = p->parentItem())
+            if (!p->isVisible() || p->opacity() <= 0)
+                return false;
+        return true;
+    }
+
+    // The shown item with the objectName, else any.
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickItem *any = nullptr;
+        QQuickItem *visible = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+            if (i->objectName() == name) {
+                any = any ? any : i;
+                if (!visible && shown(i))
+                    visible = i;
+            }
+            for (QQuickItem *child : i->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return visible ? visible : any;
+    }
+
+    bool waitShown(const QString &name, int ms = 15000) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            const QQuickItem *i = item(name);
+            if (i && shown(i))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    bool tap(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        if (!i || !shown(i))
+            return false;
+        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    // Taps the field and types into it as a keyboard would.
+    bool type(const QString &name, const QString &text)
+    {
+        QQuickItem *i = item(name);
+        if (!i || !shown(i))
+            return false;
+        i->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+        return true;
+    }
+
+    std::optional<QString> decode(const QImage &image) const
+    {
+        const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+        if (zbarimg.isEmpty())
+            return std::nullopt;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shown.png"));
+        if (!image.save(path))
+            return std::nullopt;
+        QProcess process;
+        process.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+};
+
+} // namespace
+
+class TestBindScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signInPickAndWork();
+    void setUpQrCodeDecodes();
+    void wrongPasswordUnderTheField();
+};
+
+void TestBindScreen::signInPickAndWork()
+{
+    ScreenFixture f;
+    const auto order = f.server->addOrder(f.server->demo().hotStationId, {QStringLiteral("Плов")});
+    QVERIFY(f.waitShown(QStringLiteral("phoneField")));
+    const auto account = f.account("totp");
+    QVERIFY(f.type(QStringLiteral("phoneField"), account.phone));
+    QVERIFY(f.type(QStringLiteral("passwordField"), account.password));
+    QVERIFY(f.tap(QStringLiteral("signInButton")));
+
+    QVERIFY2(f.waitShown(QStringLiteral("totpCode")), qPrintable(f.warnings.join(u'\n')));
+    QVERIFY(f.type(QStringLiteral("totpCode"), totpNow(account.totpSecret)));
+
+    // The one branch is chosen at once; the person picks the hot station and pairs.
+    const QString hot = QStringLiteral("bindOption-KDS_STATION:") + f.server->demo().hotStationId;
+    QVERIFY2(f.waitShown(hot), qPrintable(f.warnings.join(u'\n')));
+    QVERIFY(f.tap(hot));
+    QVERIFY(f.tap(QStringLiteral("bindButton")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.controller->device(), 15000);
+    // The station's task from the server is loaded.
+    QTRY_VERIFY2_WITH_TIMEOUT(std::any_of(f.controller->queue().active.cbegin(), f.controller->queue().active.cend(),
+                                          [&](const KitchenTask &t) { return t.orderId == order.orderId; }),
+                              qPrintable(QStringLiteral("%1 active tasks, online %2, message %3")
+                                             .arg(f.controller->queue().active.size())
+                                             .arg(f.controller->online())
+                                             .arg(f.controller->message().value_or(QStringLiteral("none")))),
+                              15000);
+    QVERIFY(f.controller->api());
+    QVERIFY(f.secure->values.contains(QStringLiteral("deviceToken")));
+    QVERIFY(!f.secure->values.value(QStringLiteral("deviceToken")).isEmpty());
+    QFile settings(f.prefs->fileName());
+    if (settings.open(QIODevice::ReadOnly))
+        QVERIFY(!settings.readAll().contains(f.secure->values.value(QStringLiteral("deviceToken")).toUtf8()));
+}
+
+void TestBindScreen::setUpQrCodeDecodes()
+{
+    ScreenFixture f;
+    QVERIFY(f.waitShown(QStringLiteral("phoneField")));
+    const auto account = f.account("enrol");
+    QVERIFY(f.type(QStringLiteral("phoneField"), account.phone));
+    QVERIFY(f.type(QStringLiteral("passwordField"), account.password));
+    QVERIFY(f.tap(QStringLiteral("signInButton")));
+    QVERIFY(f.waitShown(QStringLiteral("setupQr")));
+    QQuickItem *qr = f.item(QStringLiteral("setupQr"));
+    const QString uri = qr->property("text").toString();
+    QVERIFY(uri.startsWith(u"otpauth://"));
+
+    QTest::qWait(50);
+    const QImage shot = f.window->grabWindow();
+    const QRectF area = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height())).adjusted(-8, -8, 8, 8);
+    const qreal ratio = shot.devicePixelRatio();
+    const QImage code = shot.copy(QRect((area.topLeft() * ratio).toPoint(), (area.size() * ratio).toSize()));
+    const std::optional<QString> decoded = f.decode(code);
+    QVERIFY2(decoded, "zbarimg read nothing from the drawn code");
+    QCOMPARE(*decoded, uri);
+}
+
+void TestBindScreen::wrongPasswordUnderTheField()
+{
+    ScreenFixture f;
+    QVERIFY(f.waitShown(QStringLiteral("phoneField")));
+    QVERIFY(f.type(QStringLiteral("phoneField"), f.server->adminPhone()));
+    QVERIFY(f.type(QStringLiteral("passwordField"), QStringLiteral("not-the-password")));
+    QVERIFY(f.tap(QStringLiteral("signInButton")));
+    QVERIFY(f.waitShown(QStringLiteral("passwordFieldError")));
+    QCOMPARE(f.item(QStringLiteral("passwordFieldError"))->property("text").toString(),
+             QStringLiteral("Неверный номер или пароль"));
+}
+
+QTEST_MAIN(TestBindScreen)
+#include "tst_bind_screen.moc"

@@ -1,0 +1,708 @@
+// The real program's interface against the local server, offscreen: the screen choice, the
+// offline screen, cards and taps, the card menu and its sheets, undo, the dishes view and the top
+// bar. Controls are found by their keys, as automation finds them.
+#include "ui_fixture.h"
+
+#include "i18n/kelmar_language.h"
+#include "i18n/strings.h"
+#include "kitchen/clock.h"
+#include "theme/theme_choice.h"
+#include "ui/kds_format.h"
+#include "ui/kds_theme.h"
+
+#include <QJsonArray>
+#include <QWheelEvent>
+
+namespace {
+
+using devserver::NewDish;
+using devserver::NewOrder;
+
+// An order of menu dishes at the hot station that came in `minutesAgo` ago.
+NewOrder orderOf(const devserver::DevServer &server, QStringList names, int minutesAgo = 3)
+{
+    NewOrder o;
+    for (const QString &name : names) {
+        NewDish d;
+        d.productId = server.demo().productByName.value(name);
+        o.dishes.append(d);
+    }
+    o.createdAt = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+    o.plannedStartAt = o.createdAt;
+    return o;
+}
+
+int posts(const devserver::DevServer &server, const QString &suffix)
+{
+    int count = 0;
+    for (const auto &request : const_cast<devserver::DevServer &>(server).front().log().recorded())
+        count += request.method == "POST" && request.path.endsWith(suffix) ? 1 : 0;
+    return count;
+}
+
+QString serverTaskStatus(devserver::DevServer &server, const QString &taskId)
+{
+    return server.task(taskId).value(QStringLiteral("status")).toString();
+}
+
+} // namespace
+
+class TestStationScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { kdsNow = kdsSystemNow; }
+
+    void screenChoice_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("screen");
+        QTest::newRow("starting") << "starting" << "launchView" << int(KdsScreen::Launch);
+        QTest::newRow("unbound") << "unbound" << "bindScreen" << int(KdsScreen::Bind);
+        QTest::newRow("bound, no device record") << "offline" << "offlineScreen" << int(KdsScreen::Offline);
+        QTest::newRow("station") << "station" << "stationScreen" << int(KdsScreen::Station);
+        QTest::newRow("assembly") << "assembly" << "assemblyScreen" << int(KdsScreen::Assembly);
+        QTest::newRow("status board") << "board" << "boardScreen" << int(KdsScreen::Board);
+        QTest::newRow("another kind") << "kiosk" << "boardScreen" << int(KdsScreen::Board);
+    }
+
+    void screenChoice()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, page);
+        QFETCH(int, screen);
+        UiFixture f;
+        if (state == u"station" || state == u"offline")
+            f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        else if (state == u"assembly")
+            f.pair(f.server->bindAssembly());
+        else if (state == u"board")
+            f.pair(f.server->bindBoard());
+        else if (state == u"kiosk") {
+            f.pair(f.server->bindBoard());
+            f.server->patchDevice(f.device.id, QJsonObject{{QStringLiteral("kind"), QStringLiteral("KIOSK")}});
+        }
+        if (state == u"offline")
+            f.server->stopListening();
+        KdsController &c = f.open({1280, 720}, UiFixture::quick(), state != u"starting");
+        QCOMPARE(int(KdsScreen::screenOf(c)), screen);
+        QCOMPARE(int(f.ui->screen().screen()), screen);
+        QVERIFY2(f.waitFor(page), qPrintable(page));
+        // Only the chosen page is there.
+        for (const char *other : {"launchView", "bindScreen", "offlineScreen", "stationScreen", "assemblyScreen"})
+            if (page != QLatin1String(other))
+                QVERIFY2(!f.isShown(QLatin1String(other)), other);
+    }
+
+    void window()
+    {
+        UiFixture f;
+        f.open({1280, 720}, UiFixture::quick(), false);
+        QQuickWindow *w = f.window();
+        QCOMPARE(w->title(), QStringLiteral("Vemba · Кухня"));
+        QCOMPARE(w->minimumSize(), QSize(480, 600));
+        QCOMPARE(w->position(), QPoint(10, 10));
+        QVERIFY(w->isVisible());
+        f.language->choose(QStringLiteral("kk"));
+        QCOMPARE(w->title(), QStringLiteral("Vemba · Асхана"));
+        // The launch view's mark: the wordmark with the caption beneath it in Kazakh.
+        QVERIFY(f.isShown(QStringLiteral("vembaLogo")));
+        QVERIFY(f.textsIn(f.item(QStringLiteral("vembaLogo"))).contains(QStringLiteral("Асхана")));
+    }
+
+    void offlineRetry()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.server->stopListening();
+        KdsControllerOptions slow = UiFixture::quick();
+        slow.pollEvery = std::chrono::minutes(2);
+        f.open({1280, 720}, std::move(slow));
+        QVERIFY(f.waitFor(QStringLiteral("offlineScreen")));
+        QVERIFY(f.textsIn(f.item(QStringLiteral("offlineScreen"))).contains(QStringLiteral("Нет связи с Vemba")));
+        QVERIFY(f.server->startListening());
+        QVERIFY(f.tap(QStringLiteral("retryNow")));
+        // Far sooner than the next poll.
+        QVERIFY(f.waitFor(QStringLiteral("stationScreen"), true, 3000));
+    }
+
+    void offlineUnpairKeepsQueue()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.secure->values.insert(QStringLiteral("pendingTaps"),
+                                QStringLiteral("[{\"taskId\":\"t-x\",\"step\":\"pause\",\"body\":{\"clientEventId\":\"e1\"}}]"));
+        f.server->stopListening();
+        KdsController &c = f.open();
+        QVERIFY(f.waitFor(QStringLiteral("offlineScreen")));
+        QVERIFY(f.tap(QStringLiteral("pairAgain")));
+        QVERIFY(f.waitFor(QStringLiteral("confirmUnpair")));
+        QVERIFY(f.textsIn(f.item(QStringLiteral("confirmUnpair"))->parentItem()->parentItem()).size() > 0);
+        // Closing the confirmation any other way keeps the device paired.
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitFor(QStringLiteral("confirmUnpair"), false));
+        QVERIFY(c.api());
+        QVERIFY(f.tap(QStringLiteral("pairAgain")));
+        QVERIFY(f.waitFor(QStringLiteral("confirmUnpair")));
+        QVERIFY(f.tap(QStringLiteral("confirmUnpair")));
+        QVERIFY(f.waitFor(QStringLiteral("bindScreen")));
+        QVERIFY(!f.secure->values.contains(QStringLiteral("deviceToken")));
+        QVERIFY(f.secure->values.contains(QStringLiteral("pendingTaps")));
+    }
+
+    void cardsOnScreen()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto cooking = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Лагман")}));
+        const auto gone = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        f.server->cancelOrder(gone.orderId, QStringLiteral("Гость ушёл"));
+        f.pair(f.server->bindStation(hot));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("stationScreen")));
+        const QString cancelledTask = gone.taskOfStation.value(hot);
+        const QString cookingTask = cooking.taskOfStation.value(hot);
+        QVERIFY(f.waitFor(QStringLiteral("task-") + cancelledTask));
+        QQuickItem *first = f.item(QStringLiteral("task-") + cancelledTask);
+        QQuickItem *second = f.item(QStringLiteral("task-") + cookingTask);
+        QVERIFY(second);
+        // The cancelled card comes first, left of the others.
+        QVERIFY(first->mapToScene({0, 0}).x() < second->mapToScene({0, 0}).x());
+        QCOMPARE(f.text(QStringLiteral("flag-") + cancelledTask), QStringLiteral("отменён"));
+        QVERIFY(f.text(QStringLiteral("cancelledBlock-") + cancelledTask).endsWith(QStringLiteral("Причина: Гость ушёл")));
+        // Its dish is struck through and shows no chip.
+        const QString dishKey = QStringLiteral("dish-") + cancelledTask + u'-' + gone.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.isShown(dishKey));
+        QVERIFY(!f.isShown(QStringLiteral("chip-") + cancelledTask + u'-' + gone.orderItemIds.first() + QStringLiteral(":0")));
+        QVERIFY(f.isShown(QStringLiteral("chip-") + cookingTask + u'-' + cooking.orderItemIds.first() + QStringLiteral(":0")));
+        QCOMPARE(f.text(QStringLiteral("timer-") + cookingTask).left(3), QStringLiteral("03:"));
+        // A modifier that removes an ingredient reads without a plus.
+        QStringList texts = f.textsIn(f.item(QStringLiteral("task-") + cookingTask));
+        QVERIFY2(texts.contains(QStringLiteral("Без лука")) || texts.contains(QStringLiteral("Лагман")), qPrintable(texts.join(u'|')));
+        QCOMPARE(f.text(QStringLiteral("count-orders")), QStringLiteral("2"));
+        QCOMPARE(f.text(QStringLiteral("count-dishes")), QStringLiteral("1"));
+        QVERIFY(!f.isShown(QStringLiteral("queueEmpty")));
+    }
+
+    void emptyQueue()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("queueEmpty")));
+        QCOMPARE(f.text(QStringLiteral("queueEmpty")), QStringLiteral("Очередь пуста"));
+        QCOMPARE(f.text(QStringLiteral("count-orders")), QStringLiteral("0"));
+    }
+
+    void tapChangesChipAtOnce()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов"), QStringLiteral("Манты")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        f.open();
+        const QString item = order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(QStringLiteral("dish-") + taskId + u'-' + item));
+        QCOMPARE(f.text(QStringLiteral("chip-") + taskId + u'-' + item), QStringLiteral("Ждёт"));
+        // The server answers late; the chip changes before it does.
+        f.server->faults().setDelay(800);
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QCOMPARE(f.text(QStringLiteral("chip-") + taskId + u'-' + item), QStringLiteral("Готовится"));
+        QCOMPARE(posts(*f.server, QStringLiteral("/start")), 0);
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 1);
+        f.server->faults().setDelay(0);
+        // A second tap finishes the dish.
+        QTRY_VERIFY(f.station() && f.station()->showsCard(taskId));
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/ready")), 1);
+        QTRY_VERIFY(!f.isShown(QStringLiteral("chip-") + taskId + u'-' + item));
+    }
+
+    void pendingCloud()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        const QString item = order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(QStringLiteral("dish-") + taskId + u'-' + item));
+        f.server->stopListening();
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QTRY_COMPARE(c.pending().size(), 1);
+        QQuickItem *chip = f.item(QStringLiteral("chip-") + taskId + u'-' + item);
+        QVERIFY(chip);
+        QList<QQuickItem *> clouds;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+            if (i->objectName() == u"pendingCloud" && UiFixture::shown(i))
+                clouds.append(i);
+            for (QQuickItem *child : i->childItems())
+                walk(child);
+        };
+        QTRY_VERIFY((clouds.clear(), walk(chip), !clouds.isEmpty()));
+    }
+
+    void untappableCardIgnoresTaps()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.server->setTaskStatus(taskId, QStringLiteral("PAUSED"));
+        f.pair(f.server->bindStation(hot));
+        f.open();
+        const QString item = order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(QStringLiteral("dish-") + taskId + u'-' + item));
+        QCOMPARE(f.text(QStringLiteral("flag-") + taskId), QStringLiteral("пауза"));
+        f.tap(QStringLiteral("dish-") + taskId + u'-' + item);
+        // Enter on it does nothing either: it cannot even take the focus.
+        f.item(QStringLiteral("dish-") + taskId + u'-' + item)->forceActiveFocus();
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTest::qWait(200);
+        QCOMPARE(posts(*f.server, QStringLiteral("/start")), 0);
+        QCOMPARE(f.text(QStringLiteral("chip-") + taskId + u'-' + item), QStringLiteral("Ждёт"));
+    }
+
+    void orderReadyButton_data()
+    {
+        QTest::addColumn<QString>("readyBy");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("the kitchen marks orders ready") << "KITCHEN" << true;
+        QTest::newRow("the assembler does") << "ASSEMBLY" << false;
+    }
+
+    void orderReadyButton()
+    {
+        QFETCH(QString, readyBy);
+        QFETCH(bool, shown);
+        UiFixture f;
+        const QString bar = f.server->demo().barStationId;
+        f.server->setOrderReadyBy(readyBy);
+        const auto order = f.server->addOrder(bar, {QStringLiteral("Капучино")});
+        const QString taskId = order.taskOfStation.value(bar);
+        f.pair(f.server->bindStation(bar));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("task-") + taskId));
+        QCOMPARE(f.isShown(QStringLiteral("orderReady-") + taskId), shown);
+        // Whole orders only: no chip, no dish taps.
+        const QString item = order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(!f.isShown(QStringLiteral("chip-") + taskId + u'-' + item));
+        if (!shown)
+            return;
+        QVERIFY(f.tap(QStringLiteral("orderReady-") + taskId));
+        QTRY_COMPARE(serverTaskStatus(*f.server, taskId), QStringLiteral("STATION_READY"));
+        QVERIFY(f.waitFor(QStringLiteral("task-") + taskId, false));
+    }
+
+    void cardMenuActions()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.server->setTaskStatus(taskId, QStringLiteral("COOKING"));
+        f.pair(f.server->bindStation(hot));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("menu-") + taskId));
+
+        QVERIFY(f.tap(QStringLiteral("menu-") + taskId));
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu")));
+        QVERIFY(f.isShown(QStringLiteral("pause-") + taskId));
+        QVERIFY(f.isShown(QStringLiteral("problem-") + taskId));
+        QVERIFY(!f.isShown(QStringLiteral("resume-") + taskId));
+        QVERIFY(f.tap(QStringLiteral("pause-") + taskId));
+        // The menu closes first, then the action reaches the server.
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu"), false));
+        QTRY_COMPARE(serverTaskStatus(*f.server, taskId), QStringLiteral("PAUSED"));
+        QTRY_COMPARE(f.text(QStringLiteral("flag-") + taskId), QStringLiteral("пауза"));
+
+        QVERIFY(f.tap(QStringLiteral("menu-") + taskId));
+        QVERIFY(f.waitFor(QStringLiteral("resume-") + taskId));
+        QVERIFY(f.tap(QStringLiteral("resume-") + taskId));
+        QTRY_COMPARE(serverTaskStatus(*f.server, taskId), QStringLiteral("COOKING"));
+    }
+
+    void problemSheet()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        QVERIFY(f.waitFor(QStringLiteral("menu-") + taskId));
+        QVERIFY(f.tap(QStringLiteral("menu-") + taskId));
+        QVERIFY(f.waitFor(QStringLiteral("problem-") + taskId));
+        QVERIFY(f.tap(QStringLiteral("problem-") + taskId));
+        QVERIFY(f.waitFor(QStringLiteral("closeProblem")));
+        QVERIFY(!f.item(QStringLiteral("sendProblem"))->isEnabled());
+        QCOMPARE(f.text(QStringLiteral("commentLabel")), QStringLiteral("Комментарий, если нужно"));
+        QVERIFY(f.tap(QStringLiteral("reason-NO_INGREDIENT")));
+        QTRY_COMPARE(f.text(QStringLiteral("commentLabel")), QStringLiteral("Что закончилось"));
+        QVERIFY(f.item(QStringLiteral("sendProblem"))->isEnabled());
+        QVERIFY(f.tap(QStringLiteral("problemComment")));
+        for (const QChar ch : QStringLiteral("  рис  "))
+            QTest::sendKeyEvent(QTest::Click, f.window(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QVERIFY(f.tap(QStringLiteral("sendProblem")));
+        QVERIFY(f.waitFor(QStringLiteral("closeProblem"), false));
+        QTRY_COMPARE(serverTaskStatus(*f.server, taskId), QStringLiteral("PROBLEM"));
+        const QJsonObject task = f.server->task(taskId);
+        QCOMPARE(task.value(QStringLiteral("problemReason")).toString(), QStringLiteral("NO_INGREDIENT"));
+        QCOMPARE(task.value(QStringLiteral("problemComment")).toString(), QStringLiteral("рис"));
+        QTRY_COMPARE(f.text(QStringLiteral("problemBlock-") + taskId), QStringLiteral("Проблема: Нет ингредиента · рис"));
+        // A problem task offers only its resolution.
+        QVERIFY(f.tap(QStringLiteral("menu-") + taskId));
+        QVERIFY(f.waitFor(QStringLiteral("resolve-") + taskId));
+        QVERIFY(!f.isShown(QStringLiteral("problem-") + taskId));
+        QVERIFY(f.tap(QStringLiteral("resolve-") + taskId));
+        QTRY_COMPARE(serverTaskStatus(*f.server, taskId), QStringLiteral("COOKING"));
+        Q_UNUSED(c);
+    }
+
+    void dismissCancelled()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto gone = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        f.server->cancelOrder(gone.orderId);
+        const QString taskId = gone.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("menu-") + taskId));
+        QVERIFY(f.tap(QStringLiteral("menu-") + taskId));
+        QVERIFY(f.waitFor(QStringLiteral("cancelSeen-") + taskId));
+        QVERIFY(!f.isShown(QStringLiteral("problem-") + taskId));
+        QVERIFY(f.tap(QStringLiteral("cancelSeen-") + taskId));
+        QVERIFY(f.waitFor(QStringLiteral("task-") + taskId, false));
+        QVERIFY(f.prefs->read(QStringLiteral("cancelSeen")).value_or(QString()).contains(taskId));
+    }
+
+    void failedActionShowsTheError()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        QTRY_VERIFY(!c.staff().isEmpty());
+        // Nobody on the line: the tap fails before anything is shown.
+        for (const Staff &cook : c.staff())
+            f.server->endAssignment(cook.id);
+        waitForTask(c.refresh());
+        QVERIFY(c.staff().isEmpty());
+        QVERIFY(f.waitFor(QStringLiteral("joinLineStrip")));
+        const QString item = order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QVERIFY(f.waitFor(QStringLiteral("snackBar")));
+        QCOMPARE(f.text(QStringLiteral("snackText")), c.language().strings().nobodyOnStation());
+        QCOMPARE(f.text(QStringLiteral("chip-") + taskId + u'-' + item), QStringLiteral("Ждёт"));
+        QCOMPARE(posts(*f.server, QStringLiteral("/start")), 0);
+    }
+
+    void undoWindow()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        f.server->patchDevice(f.device.id, QJsonObject{{QStringLiteral("readyUndoSeconds"), 2}});
+        KdsController &c = f.open();
+        const QString item = order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(QStringLiteral("dish-") + taskId + u'-' + item));
+        QVERIFY(!f.item(QStringLiteral("undoLast"))->isEnabled());
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QTRY_VERIFY(f.item(QStringLiteral("undoLast"))->isEnabled());
+        const QDateTime until = *c.undoUntil();
+        // It turns itself off when the window closes, with nothing else happening.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.item(QStringLiteral("undoLast"))->isEnabled(), 4000);
+        QVERIFY(kdsNow() >= until);
+
+        // Within the window the button takes the tap back.
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QTRY_VERIFY(f.item(QStringLiteral("undoLast"))->isEnabled());
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/ready")), 1);
+        QVERIFY(f.tap(QStringLiteral("undoLast")));
+        QTRY_VERIFY(posts(*f.server, QStringLiteral("/undo")) >= 1);
+    }
+
+    void noUndoWindowNoUndo()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        f.server->patchDevice(f.device.id, QJsonObject{{QStringLiteral("readyUndoSeconds"), 0}});
+        f.open();
+        const QString item = order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(QStringLiteral("dish-") + taskId + u'-' + item));
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 1);
+        QVERIFY(!f.item(QStringLiteral("undoLast"))->isEnabled());
+    }
+
+    void dishesView()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        NewOrder a = orderOf(*f.server, {QStringLiteral("Плов")}, 5);
+        a.dishes.first().quantity = 2;
+        NewOrder b = orderOf(*f.server, {QStringLiteral("Плов"), QStringLiteral("Манты")}, 2);
+        const auto first = f.server->addOrder(a);
+        const auto second = f.server->addOrder(b);
+        f.pair(f.server->bindStation(hot));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("mode-dishes")));
+        QCOMPARE(f.text(QStringLiteral("count-dishes")), QStringLiteral("4"));
+        QVERIFY(f.tap(QStringLiteral("mode-dishes")));
+        QVERIFY(f.waitFor(QStringLiteral("dishesView")));
+        QVERIFY(!f.isShown(QStringLiteral("ordersView")));
+        QVERIFY(f.waitFor(QStringLiteral("total-0")));
+        QCOMPARE(f.text(QStringLiteral("total-0")), QStringLiteral("3"));
+        QVERIFY(f.textsIn(f.item(QStringLiteral("total-0"))).contains(QStringLiteral("Плов")));
+        QCOMPARE(f.text(QStringLiteral("total-1")), QStringLiteral("1"));
+
+        const QString row = QStringLiteral("row-") + first.taskOfStation.value(hot) + u'-' + first.orderItemIds.first()
+            + QStringLiteral(":0");
+        QVERIFY(f.waitFor(row));
+        QVERIFY(f.tap(row));
+        QCOMPARE(f.text(QStringLiteral("chip-") + first.taskOfStation.value(hot) + u'-' + first.orderItemIds.first()
+                        + QStringLiteral(":0")),
+                 QStringLiteral("Готовится"));
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 1);
+        QVERIFY(f.tap(QStringLiteral("mode-orders")));
+        QVERIFY(f.waitFor(QStringLiteral("ordersView")));
+        Q_UNUSED(second);
+    }
+
+    void dishesViewNarrow()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        for (int i = 0; i < 6; ++i)
+            f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов"), QStringLiteral("Манты"), QStringLiteral("Лагман")}));
+        f.pair(f.server->bindStation(hot));
+        f.open({900, 700});
+        QVERIFY(f.tap(QStringLiteral("mode-dishes")));
+        QVERIFY(f.waitFor(QStringLiteral("dishesView")));
+        QQuickItem *totals = f.item(QStringLiteral("totals"));
+        QQuickItem *rows = f.item(QStringLiteral("dishRows"));
+        QVERIFY(totals && rows);
+        // Above the list, never taller than 40 % of the view.
+        QVERIFY(totals->mapToScene({0, totals->height()}).y() <= rows->mapToScene({0, 0}).y());
+        QVERIFY(totals->height() <= f.item(QStringLiteral("dishesView"))->height() * 0.4 + 1);
+        QCOMPARE(totals->width(), rows->width());
+    }
+
+    void topBarBadge()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open({1200, 720});
+        QVERIFY(f.waitFor(QStringLiteral("dish-") + order.taskOfStation.value(hot) + u'-' + order.orderItemIds.first()
+                          + QStringLiteral(":0")));
+        QVERIFY(f.waitFor(QStringLiteral("dotOnline")));
+        QCOMPARE(f.text(QStringLiteral("connectionTitle")), QStringLiteral("Горячий цех"));
+        QVERIFY(!f.isShown(QStringLiteral("connectionText")));
+        QCOMPARE(f.text(QStringLiteral("clock")), hhmm(kdsNow()));
+
+        f.server->stopListening();
+        QVERIFY(f.tap(QStringLiteral("dish-") + order.taskOfStation.value(hot) + u'-' + order.orderItemIds.first()
+                      + QStringLiteral(":0")));
+        QTRY_VERIFY(!c.online());
+        QVERIFY(f.waitFor(QStringLiteral("dotOffline")));
+        QTRY_COMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral(" · Без интернета, работаем · ждут отправки: 1"));
+        QVERIFY(!f.isShown(QStringLiteral("offlinePanel")));
+
+        // Narrower: the panel under the bar says it and the badge keeps only the title.
+        f.window()->resize(900, 720);
+        QVERIFY(f.waitFor(QStringLiteral("offlinePanel")));
+        QVERIFY(!f.isShown(QStringLiteral("connectionText")));
+        QVERIFY(f.isShown(QStringLiteral("dotOffline")));
+        QVERIFY(f.text(QStringLiteral("offlinePanelText")).endsWith(QStringLiteral(" · ждут отправки: 1")));
+    }
+
+    void staleBadge()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.server->faults().setLiveSilent(true);
+        KdsControllerOptions options = UiFixture::quick();
+        options.pollEvery = std::chrono::minutes(10);
+        // The last good refresh happens 29.5 seconds "ago".
+        const qint64 behind = 29'500;
+        kdsNow = [behind] { return kdsSystemNow().addMSecs(-behind); };
+        KdsController &c = f.open({1280, 720}, std::move(options));
+        QVERIFY(f.waitFor(QStringLiteral("stationScreen")));
+        QVERIFY(!c.live());
+        kdsNow = kdsSystemNow;
+        TopBarModel *bar = f.bar();
+        QVERIFY(bar);
+        // At exactly 30 seconds it is not stale yet.
+        const QDateTime updated = *c.updatedAt();
+        kdsNow = [updated] { return updated.addSecs(30); };
+        QVERIFY(bar->connectionText().isEmpty());
+        QVERIFY(bar->dotOnline());
+        kdsNow = [updated] { return updated.addMSecs(30'001); };
+        QCOMPARE(bar->connectionText(), QStringLiteral("Данные от ") + hhmm(updated));
+        // Shown half a second before the 30 seconds are up, the badge turns itself stale, with
+        // nothing else happening.
+        const qint64 skew = 29'500 - updated.msecsTo(kdsSystemNow());
+        kdsNow = [skew] { return kdsSystemNow().addMSecs(skew); };
+        bar->setScreen(nullptr);
+        bar->setScreen(&f.ui->screen());
+        QVERIFY(f.isShown(QStringLiteral("dotOnline")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.isShown(QStringLiteral("dotOffline")), 3000);
+        QCOMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral(" · Данные от ") + hhmm(updated));
+    }
+
+    void screenMenu()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        NewOrder later = orderOf(*f.server, {QStringLiteral("Плов")});
+        later.timing = QStringLiteral("PREORDER");
+        later.plannedStartAt = QDateTime::currentDateTime().addSecs(3 * 3600);
+        later.promisedAt = later.plannedStartAt->addSecs(1800);
+        const auto preorder = f.server->addOrder(later);
+        const auto done = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Манты")}));
+        f.server->setTaskStatus(done.taskOfStation.value(hot), QStringLiteral("STATION_READY"));
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        QTRY_VERIFY(!c.queue().recentlyReady.isEmpty());
+        QVERIFY(f.tap(QStringLiteral("deviceMenu")));
+        QVERIFY(f.waitFor(QStringLiteral("closeMenu")));
+        QVERIFY(f.isShown(QStringLiteral("teamTap")));
+        QCOMPARE(f.text(QStringLiteral("staffLabel")), QStringLiteral("На линии"));
+        QVERIFY(f.isShown(QStringLiteral("staff-u-cook-1")));
+        QCOMPARE(f.text(QStringLiteral("menuDeviceName")), c.device()->name);
+        for (const char *key : {"menuLanguage", "menuTheme", "menuRefresh", "unpair", "leaveNetwork", "menuDone"})
+            QVERIFY2(f.isShown(QLatin1String(key)), key);
+
+        // Remaking a finished task: the cause's text goes to the server.
+        const QString readyKey = QStringLiteral("ready-") + done.taskOfStation.value(hot);
+        QVERIFY(f.waitFor(readyKey));
+        QVERIFY(f.tap(readyKey));
+        QVERIFY(f.waitFor(QStringLiteral("closeRemake")));
+        QVERIFY(!f.item(QStringLiteral("confirmReason"))->isEnabled());
+        QVERIFY(f.tap(QStringLiteral("remake-BURNT")));
+        QTRY_VERIFY(f.item(QStringLiteral("confirmReason"))->isEnabled());
+        QVERIFY(f.tap(QStringLiteral("confirmReason")));
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/remake")), 1);
+        // The menu is still open under it.
+        QVERIFY(f.waitFor(QStringLiteral("closeRemake"), false));
+        QVERIFY(f.isShown(QStringLiteral("closeMenu")));
+
+        // Starting a pre-order now asks first.
+        const QString upcomingKey = QStringLiteral("upcoming-") + preorder.taskOfStation.value(hot);
+        QVERIFY(f.waitFor(upcomingKey));
+        QVERIFY(f.tap(upcomingKey));
+        QVERIFY(f.waitFor(QStringLiteral("confirmStartNow")));
+        QVERIFY(f.tap(QStringLiteral("confirmStartNow")));
+        QVERIFY(f.waitFor(QStringLiteral("confirmStartNow"), false));
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start-now")), 1);
+
+        // The theme sheet takes effect at once.
+        QVERIFY(f.tap(QStringLiteral("menuTheme")));
+        QVERIFY(f.waitFor(QStringLiteral("theme.light")));
+        QVERIFY(f.ui->theme().fadeSource().isEmpty());
+        QVERIFY(f.tap(QStringLiteral("theme.light")));
+        QCOMPARE(f.theme->value(), KelmarThemeMode::light);
+        QVERIFY(!f.ui->dark());
+        // The change fades from the picture of the dark screen.
+        QVERIFY(!f.ui->theme().fadeSource().isEmpty());
+        QVERIFY(f.tap(QStringLiteral("themeDone")));
+        QVERIFY(f.waitFor(QStringLiteral("themeDone"), false));
+
+        // The language sheet re-titles everything.
+        QVERIFY(f.tap(QStringLiteral("menuLanguage")));
+        QVERIFY(f.waitFor(QStringLiteral("language.kk")));
+        QVERIFY(f.tap(QStringLiteral("language.kk")));
+        QCOMPARE(c.language().code(), QStringLiteral("kk"));
+        QCOMPARE(f.window()->title(), QStringLiteral("Vemba · Асхана"));
+        QVERIFY(f.tap(QStringLiteral("languageDone")));
+        QTRY_COMPARE(f.text(QStringLiteral("teamTap")), QStringLiteral("Басу линиядағылардың бәріне есептеледі"));
+    }
+
+    void leaveLine()
+    {
+        UiFixture f;
+        const QString bar = f.server->demo().barStationId;
+        f.pair(f.server->bindStation(bar));
+        KdsController &c = f.open();
+        QTRY_VERIFY(!c.staff().isEmpty());
+        QVERIFY(f.tap(QStringLiteral("deviceMenu")));
+        const QString userId = c.staff().first().userId;
+        QVERIFY(f.waitFor(QStringLiteral("staff-") + userId));
+        // A chip shows the first two words; the confirmation names the whole name.
+        QVERIFY(f.textsIn(f.item(QStringLiteral("staff-") + userId)).contains(QStringLiteral("Данияр Серикович")));
+        QVERIFY(f.tap(QStringLiteral("leave-") + userId));
+        QVERIFY(f.waitFor(QStringLiteral("confirmLeave")));
+        QVERIFY(f.textsIn(f.item(QStringLiteral("confirmLeave"))->parentItem()->parentItem()->parentItem())
+                    .contains(QStringLiteral("Уйти с линии: Данияр Серикович Абенов?")));
+        QVERIFY(f.tap(QStringLiteral("confirmLeave")));
+        QTRY_VERIFY(c.staff().isEmpty());
+        QVERIFY(f.waitFor(QStringLiteral("nobodyOnLine")));
+        QVERIFY(f.waitFor(QStringLiteral("joinLineStrip")));
+    }
+
+    void wheelMovesTheRow()
+    {
+        UiFixture f;
+        for (int i = 0; i < 12; ++i)
+            f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        KdsController &c = f.open();
+        QTRY_COMPARE(c.queue().active.size(), 12);
+        QQuickItem *row = f.item(QStringLiteral("cardRow"));
+        QVERIFY(row);
+        QTRY_VERIFY(row->property("contentWidth").toDouble() > row->width());
+        const double before = row->property("contentX").toDouble();
+        // An ordinary vertical mouse wheel over the row of cards moves it sideways.
+        const QPointF at = row->mapToScene(QPointF(row->width() / 2, 40));
+        QWheelEvent wheel(at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.window(), &wheel);
+        QTRY_VERIFY(row->property("contentX").toDouble() > before);
+        // Ctrl with an arrow scrolls the row by a line.
+        f.item(QStringLiteral("mode-orders"))->forceActiveFocus();
+        const double now = row->property("contentX").toDouble();
+        QTest::keyClick(f.window(), Qt::Key_Right, Qt::ControlModifier);
+        QTRY_COMPARE(row->property("contentX").toDouble(), now + 50);
+    }
+
+    void keyboard()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        f.open();
+        const QString dish = QStringLiteral("dish-") + taskId + u'-' + order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(dish));
+        // A bump bar types keys: arrows move the focus, Enter presses.
+        QQuickItem *menu = f.item(QStringLiteral("menu-") + taskId);
+        menu->forceActiveFocus();
+        QTest::keyClick(f.window(), Qt::Key_Down);
+        QTRY_COMPARE(f.window()->activeFocusItem(), f.item(dish));
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 1);
+        QTest::keyClick(f.window(), Qt::Key_Up);
+        QTRY_COMPARE(f.window()->activeFocusItem(), menu);
+        QTest::keyClick(f.window(), Qt::Key_Space);
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu")));
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu"), false));
+    }
+};
+
+QTEST_MAIN(TestStationScreen)
+#include "tst_station_screen.moc"

@@ -1,0 +1,191 @@
+#pragma once
+
+// The real program's interface over a controller bound to the local server, offscreen: find the
+// views' controls by their keys (objectName), press them as a finger would, look at the window.
+
+#include "server_fixture.h"
+
+#include "controls/kelmar_window.h"
+#include "ui/kds_screen.h"
+#include "ui/kds_ui.h"
+#include "ui/station_model.h"
+#include "ui/top_bar_model.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+
+struct UiFixture : ServerFixture
+{
+    std::unique_ptr<KdsUi> ui;
+
+    UiFixture() { KdsUi::prepareApplication(); }
+    ~UiFixture()
+    {
+        // The window goes before the controller it reads; the controller's requests under way end
+        // while everything they resume into is alive.
+        ui.reset();
+        drain();
+        controller.reset();
+    }
+
+    // Lets the controller's running requests and the refreshes they start come to an end.
+    void drain()
+    {
+        if (!controller)
+            return;
+        server->resetFaults();
+        controller->_stopLoops();
+        QElapsedTimer timer;
+        timer.start();
+        qint64 quietSince = 0;
+        while (timer.elapsed() < 4000) {
+            const auto recorded = server->front().log().recorded();
+            const bool busy = std::any_of(recorded.cbegin(), recorded.cend(),
+                                          [](const auto &r) { return r.status == 0; });
+            const qsizetype seen = recorded.size();
+            QTest::qWait(25);
+            if (busy || server->front().log().recorded().size() != seen)
+                quietSince = timer.elapsed();
+            else if (timer.elapsed() - quietSince > 150)
+                break;
+        }
+        controller->_stopLoops();
+    }
+
+    // Builds the controller and the interface, shows the window at the size and starts.
+    KdsController &open(QSize size = {1280, 720}, KdsControllerOptions options = quick(), bool startNow = true)
+    {
+        KdsController &c = build(std::move(options));
+        ui = std::make_unique<KdsUi>(c, *theme);
+        if (!ui->load())
+            qFatal("the views do not load: %s", qPrintable(ui->errors().join(u'\n')));
+        ui->window()->resize(size);
+        ui->show();
+        if (startNow)
+            start();
+        return c;
+    }
+
+    QQuickWindow *window() const { return ui->window(); }
+
+    // Every item of the window, popups included, whose objectName is `name`; visible ones first.
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        QList<QQuickItem *> found;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == name)
+                found.append(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window()->contentItem());
+        std::stable_partition(found.begin(), found.end(), [](QQuickItem *i) { return shown(i); });
+        return found;
+    }
+
+    QQuickItem *item(const QString &name) const
+    {
+        const QList<QQuickItem *> all = items(name);
+        return all.isEmpty() ? nullptr : all.first();
+    }
+
+    // Shown: it and every ancestor visible.
+    static bool shown(const QQuickItem *item)
+    {
+        for (const QQuickItem *p = item; p; p = p->parentItem())
+            if (!p->isVisible() || p->opacity() <= 0)
+                return false;
+        return true;
+    }
+
+    bool isShown(const QString &name) const
+    {
+        const QQuickItem *i = item(name);
+        return i && shown(i);
+    }
+
+    // A child item (at any depth) of type Text, its text.
+    static QString textOf(const QQuickItem *item)
+    {
+        if (!item)
+            return {};
+        const QVariant own = item->property("text");
+        if (own.isValid())
+            return own.toString();
+        for (const QQuickItem *child : item->childItems())
+            if (const QString t = textOf(child); !t.isEmpty())
+                return t;
+        return {};
+    }
+
+    QString text(const QString &name) const { return textOf(item(name)); }
+
+    // Every text shown inside the item, in tree order.
+    static QStringList textsIn(const QQuickItem *item)
+    {
+        QStringList texts;
+        std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *i) {
+            if (!shown(i))
+                return;
+            if (i->inherits("QQuickText")) {
+                const QString t = i->property("text").toString();
+                if (!t.isEmpty())
+                    texts.append(t);
+            }
+            for (const QQuickItem *child : i->childItems())
+                walk(child);
+        };
+        walk(item);
+        return texts;
+    }
+
+    // A finger tap at the centre of the item, once it is scrolled into view and has come to rest
+    // inside the window (a sheet slides in); false when it is not shown.
+    bool tap(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        if (!i || !shown(i))
+            return false;
+        KelmarWindow::ensureVisible(i);
+        QPointF centre;
+        QPointF before(-1, -1);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 2000) {
+            centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+            const bool inside = QRectF(0, 0, window()->width(), window()->height()).contains(centre);
+            if (inside && centre == before)
+                break;
+            before = centre;
+            QTest::qWait(30);
+        }
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+
+    // Waits until the item is shown (or gone with `shownWanted` false).
+    bool waitFor(const QString &name, bool shownWanted = true, int ms = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            if (isShown(name) == shownWanted)
+                return true;
+            QTest::qWait(20);
+        }
+        return isShown(name) == shownWanted;
+    }
+
+    StationModel *station() const { return window()->findChild<StationModel *>(); }
+    TopBarModel *bar() const { return window()->findChild<TopBarModel *>(); }
+
+    // Lets the scene graph lay out and draw what changed.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+    }
+};
