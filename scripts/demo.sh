@@ -10,6 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build"
 
 run() {
+  # The local server prints where it listens and the administrator's phone and password: sign in
+  # with them on the bind screen, pick the branch and a station.
   "$bin/devserver/vemba_devserver" --port 3000 --orders-per-minute "${KDS_DEMO_ORDERS_PER_MINUTE:-2}" &
   server=$!
   trap 'kill $server 2>/dev/null' EXIT INT TERM
@@ -17,7 +19,8 @@ run() {
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
   fi
-  "$bin/host/vemba_kds" "$@"
+  "$bin/host/vemba_kds" --server http://localhost:3000/api/v1 \
+    --directory http://127.0.0.1:3000/api/v1 --probe http://127.0.0.1:3000/generate_204 "$@"
 }
 
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then

@@ -5,6 +5,7 @@
 #include "i18n/kelmar_language.h"
 #include "state/kds_controller.h"
 #include "state/prefs_store.h"
+#include "state/stored_keys.h"
 #include "theme/theme_choice.h"
 #include "ui/kds_screen.h"
 #include "ui/kds_ui.h"
@@ -59,7 +60,15 @@ int kdsMain(int argc, char **argv)
                                          QStringLiteral("Quit after the first frame of this screen (launch, bind, "
                                                         "offline, station, assembly, board)."),
                                          QStringLiteral("screen"));
+    const QCommandLineOption directoryOption(QStringLiteral("directory"),
+                                             QStringLiteral("Address of the network directory (stored as the setting)."),
+                                             QStringLiteral("url"));
+    const QCommandLineOption probeOption(QStringLiteral("probe"),
+                                         QStringLiteral("Address of the internet connectivity probe (stored as the setting)."),
+                                         QStringLiteral("url"));
     parser.addOption(serverOption);
+    parser.addOption(directoryOption);
+    parser.addOption(probeOption);
     parser.addOption(selfTest);
     parser.addOption(reportFrames);
     parser.addOption(exitOnFrame);
@@ -70,9 +79,15 @@ int kdsMain(int argc, char **argv)
     const auto read = [&prefs](const QString &key) { return prefs.read(key); };
     const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
 
+    // The directory and probe addresses are settings; the command line can set them (the demo points
+    // them at the local server).
+    if (parser.isSet(directoryOption))
+        prefs.write(storedKey::directoryUrl, parser.value(directoryOption));
+    if (parser.isSet(probeOption))
+        prefs.write(storedKey::probeUrl, parser.value(probeOption));
     std::optional<NetworkLink> link = NetworkJoin::restore(read);
-    NetworkDirectory directory(prefs.read(QStringLiteral("kelmar.directoryUrl")).value_or(NetworkDirectory::defaultBaseUrl()),
-                               prefs.read(QStringLiteral("kelmar.probeUrl")).value_or(NetworkDirectory::defaultProbeUrl()));
+    NetworkDirectory directory(prefs.read(storedKey::directoryUrl).value_or(NetworkDirectory::defaultBaseUrl()),
+                               prefs.read(storedKey::probeUrl).value_or(NetworkDirectory::defaultProbeUrl()));
     NetworkJoin join(directory, write, std::move(link));
     const std::unique_ptr<KelmarLanguage> language = KelmarLanguage::restore(read, write);
     const std::unique_ptr<KelmarThemeChoice> themeChoice = KelmarThemeChoice::restore(read, write);

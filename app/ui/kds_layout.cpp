@@ -39,6 +39,11 @@ bool narrow(double width, double scale)
     return width < 1000 * scale;
 }
 
+bool clockFits(double width, double scale)
+{
+    return width >= 640 * scale;
+}
+
 int totalsWidth(double width)
 {
     return width >= 1200 ? 360 : 300;
@@ -85,6 +90,11 @@ bool KdsLayout::narrow(double width, double scale) const
 int KdsLayout::totalsWidth(double width) const
 {
     return kdslayout::totalsWidth(width);
+}
+
+bool KdsLayout::clockFits(double width, double scale) const
+{
+    return kdslayout::clockFits(width, scale);
 }
 
 int KdsLayout::tilesPerRow(double width) const

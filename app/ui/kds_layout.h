@@ -21,6 +21,8 @@ bool isLow(double height);
 bool offlineBelow(double width, bool online, double scale = 1.0);
 // The dishes view stacks its panels: narrower than the scaled 1000.
 bool narrow(double width, double scale = 1.0);
+// The clock has room in the bar: from the scaled 640 on (narrower, the settings button keeps its place).
+bool clockFits(double width, double scale = 1.0);
 // The width of the dishes view's totals panel beside the list.
 int totalsWidth(double width);
 // Reason tiles per row: three from 600 wide, else two; and the width of one.
@@ -45,6 +47,7 @@ public:
     Q_INVOKABLE bool offlineBelow(double width, bool online, double scale) const;
     Q_INVOKABLE bool narrow(double width, double scale) const;
     Q_INVOKABLE int totalsWidth(double width) const;
+    Q_INVOKABLE bool clockFits(double width, double scale) const;
     Q_INVOKABLE int tilesPerRow(double width) const;
     Q_INVOKABLE double tileWidth(double width) const;
     // The bar's height: 64 on a low screen, 72 otherwise.

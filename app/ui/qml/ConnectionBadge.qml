@@ -13,9 +13,9 @@ Rectangle {
     objectName: "connection"
     color: KdsTheme.card
     radius: 14
+    clip: true
     implicitWidth: Math.min(maximumWidth, 14 + 12 + 10 + titleText.implicitWidth + (statusShown ? statusText.implicitWidth : 0) + 14)
     implicitHeight: Math.max(52, Math.max(titleText.implicitHeight, statusText.implicitHeight) + 16)
-    width: implicitWidth
     height: implicitHeight
 
     Rectangle {
@@ -35,7 +35,7 @@ Rectangle {
         anchors.left: dot.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, root.width - 50 - (root.statusShown ? Math.min(statusText.implicitWidth, root.width / 2) : 0))
+        width: Math.max(0, Math.min(implicitWidth, root.width - 50 - (root.statusShown ? Math.min(statusText.implicitWidth, root.width / 2) : 0)))
         text: root.bar.title
         size: 18
         font.weight: Font.Bold

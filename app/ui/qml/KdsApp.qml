@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import Kelmar.Controls
 import Kds.Ui
+import Kelmar.Connect
 
 // The root of everything shown: the window, the page of the screen the controller's state calls
 // for, and the snack bar through which actions report failures.
@@ -80,7 +81,7 @@ KelmarWindow {
     }
     Component {
         id: bindPage
-        BindPlaceholder { screen: window.screen }
+        BindScreen { screen: window.screen }
     }
     Component {
         id: offlinePage

@@ -36,16 +36,22 @@ Rectangle {
             bar: root.bar
             showTitle: true
             showStatus: !root.offlineBelow
-            maximumWidth: Math.max(120, root.width - 40 - modeSwitch.width - undo.width - clockRow.implicitWidth - 36)
+            // The badge gives way first (down to its dot), so the settings button always stays.
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: implicitWidth
+            Layout.minimumWidth: 40
+            Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
         }
         Row {
             id: clockRow
             spacing: 0
-            Layout.alignment: Qt.AlignVCenter
+            // 6 from the badge: the clock's own side room makes up the rest.
             Layout.leftMargin: -6
+            Layout.alignment: Qt.AlignVCenter
             KdsClock {
                 bar: root.bar
+                visible: KdsLayout.clockFits(root.width, KelmarStyle.textScale)
                 size: 26
                 anchors.verticalCenter: parent.verticalCenter
             }
