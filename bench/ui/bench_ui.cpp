@@ -20,6 +20,7 @@
 #include "connect/network_join.h"
 #include "ui/kds_ui.h"
 #include "ui/station_model.h"
+#include "ui/top_bar_model.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -261,14 +262,23 @@ void measureTicks(devserver::DevServer &server, int orders, const char *what)
     const_cast<QTimer &>(station->timer()).stop();
     int frames = 0;
     QObject::connect(ui.window(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The bar's clock draws on its own 15-second timer; its frames are told apart.
+    int clockDraws = 0;
+    if (auto *bar = ui.window()->findChild<TopBarModel *>())
+        QObject::connect(bar, &TopBarModel::clockChanged, [&clockDraws] { ++clockDraws; });
+    // Let the start-up frames (the launch view giving way, the first station frames) pass.
+    {
+        QEventLoop settleLoop;
+        QTimer::singleShot(1500, &settleLoop, &QEventLoop::quit);
+        settleLoop.exec();
+    }
 
     QDateTime clock = kdsSystemNow();
     kdsNow = [&clock] { return clock; };
     QList<double> cpu;
     const int redrawsBefore = station->redraws();
     const int framesBefore = frames;
+    const int clockBefore = clockDraws;
     for (int i = 0; i < 40; ++i) {
         clock = clock.addSecs(1);
         const int framesAtStart = frames;
@@ -285,11 +295,13 @@ void measureTicks(devserver::DevServer &server, int orders, const char *what)
         cpu.append(cpuMs() - start);
     }
     kdsNow = kdsSystemNow;
-    out << QStringLiteral("timer step with %1: median CPU %2 ms per step (goal < 10 ms); redraws %3, frames %4 in 40 steps\n")
+    out << QStringLiteral("timer step with %1: median CPU %2 ms per step (goal < 10 ms); in 40 steps %3 redraws, "
+                          "%4 frames (%5 of them the bar's clock)\n")
                .arg(QLatin1String(what))
                .arg(median(cpu), 0, 'f', 2)
                .arg(station->redraws() - redrawsBefore)
-               .arg(frames - framesBefore);
+               .arg(frames - framesBefore)
+               .arg(clockDraws - clockBefore);
     out.flush();
 }
 

@@ -6,22 +6,22 @@ import Kds.Ui
 // confirms.
 KelmarSheet {
     id: sheet
-    property var spec: ({})
+    property var request: ({})
     signal confirmed()
 
     maxWidth: 560
-    title: spec.title || ""
+    title: request.title || ""
     closeKey: "closeConfirm"
 
     KelmarNote {
         width: parent.width
-        text: sheet.spec.text || ""
+        text: sheet.request.text || ""
     }
     bottom: KelmarButton {
-        objectName: sheet.spec.key || ""
+        objectName: sheet.request.key || ""
         width: parent.width
-        kind: sheet.spec.danger ? "danger" : "main"
-        text: sheet.spec.action || ""
+        kind: sheet.request.danger ? "danger" : "main"
+        text: sheet.request.action || ""
         labelSize: 22
         labelWeight: Font.Bold
         minHeight: 64

@@ -28,10 +28,10 @@ QtObject {
 
     // Asks for confirmation with {key, title, text, action, danger}; runs accepted() only when the
     // action button was pressed.
-    function confirm(spec, accepted) {
-        if (!spec || !spec.key)
+    function confirm(request, accepted) {
+        if (!request || !request.key)
             return null
-        const sheet = open(confirmSheet, { spec: spec })
+        const sheet = open(confirmSheet, { request: request })
         sheet.confirmed.connect(accepted)
         return sheet
     }
