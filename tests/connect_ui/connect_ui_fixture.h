@@ -4,6 +4,7 @@
 // network's server and the directory; with the one-time codes of the test accounts worked out here.
 
 #include "server_fixture.h"
+#include "totp_code.h"
 
 #include "connect/phone_sign_in.h"
 #include "connect/ui/bind_model.h"
@@ -15,46 +16,6 @@
 #include <QTcpServer>
 
 #include <memory>
-
-// The one-time code of RFC 6238 (HMAC-SHA1, 30-second steps, 6 digits).
-inline QString totpCode(const QByteArray &secret, qint64 counter)
-{
-    QByteArray message(8, '\0');
-    for (int i = 7; i >= 0; --i) {
-        message[i] = char(counter & 0xff);
-        counter >>= 8;
-    }
-    const QByteArray hash = QMessageAuthenticationCode::hash(message, secret, QCryptographicHash::Sha1);
-    const int offset = hash.at(hash.size() - 1) & 0x0f;
-    const quint32 binary = (quint32(hash.at(offset) & 0x7f) << 24) | (quint32(quint8(hash.at(offset + 1))) << 16)
-        | (quint32(quint8(hash.at(offset + 2))) << 8) | quint32(quint8(hash.at(offset + 3)));
-    return QString::number(binary % 1000000).rightJustified(6, u'0');
-}
-
-inline QString totpNow(const QByteArray &secret)
-{
-    return totpCode(secret, QDateTime::currentSecsSinceEpoch() / 30);
-}
-
-inline QByteArray fromBase32(const QString &text)
-{
-    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
-    QByteArray bytes;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : text) {
-        const int value = alphabet.indexOf(c.toUpper());
-        if (value < 0)
-            continue;
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.append(char((buffer >> bits) & 0xff));
-        }
-    }
-    return bytes;
-}
 
 // An address where nothing listens.
 inline QString closedOrigin()

@@ -1,6 +1,7 @@
 // Pairing a screen against the real local server: the administrator's phone sign-in with every
 // second-factor path, binding, unpairing, leaving the network and a server address typed by hand.
 #include "server_fixture.h"
+#include "totp_code.h"
 
 #include "../connect/qr_decode.h"
 
@@ -28,47 +29,6 @@
 using devserver::FaultRule;
 
 namespace {
-
-// The one-time code of RFC 6238 (HMAC-SHA1, 30-second steps, 6 digits), worked out here rather
-// than taken from the server.
-QString totpCode(const QByteArray &secret, qint64 counter)
-{
-    QByteArray message(8, '\0');
-    for (int i = 7; i >= 0; --i) {
-        message[i] = char(counter & 0xff);
-        counter >>= 8;
-    }
-    const QByteArray hash = QMessageAuthenticationCode::hash(message, secret, QCryptographicHash::Sha1);
-    const int offset = hash.at(hash.size() - 1) & 0x0f;
-    const quint32 binary = (quint32(hash.at(offset) & 0x7f) << 24) | (quint32(quint8(hash.at(offset + 1))) << 16)
-        | (quint32(quint8(hash.at(offset + 2))) << 8) | quint32(quint8(hash.at(offset + 3)));
-    return QString::number(binary % 1000000).rightJustified(6, u'0');
-}
-
-QString totpNow(const QByteArray &secret)
-{
-    return totpCode(secret, QDateTime::currentSecsSinceEpoch() / 30);
-}
-
-QByteArray fromBase32(const QString &text)
-{
-    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
-    QByteArray bytes;
-    quint32 buffer = 0;
-    int bits = 0;
-    for (const QChar c : text) {
-        const int value = alphabet.indexOf(c.toUpper());
-        if (value < 0)
-            continue;
-        buffer = (buffer << 5) | quint32(value);
-        bits += 5;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.append(char((buffer >> bits) & 0xff));
-        }
-    }
-    return bytes;
-}
 
 QString closedOrigin()
 {
