@@ -1,6 +1,6 @@
 #include "connect/kelmar_http.h"
 
-#include "await_task.h"
+#include "task_wait.h"
 #include "fake_http_server.h"
 
 #include <QTest>
@@ -44,7 +44,7 @@ private Q_SLOTS:
                       {status, status == 204 ? QByteArray() : QByteArray("body"),
                        {{"Location", (server.origin() + QStringLiteral("/elsewhere")).toLatin1()},
                         {"Retry-After", "7"}}});
-        const KelmarHttpOutcome outcome = awaitTask(kelmarSendHttp(getOf(server.origin() + QStringLiteral("/x"))));
+        const KelmarHttpOutcome outcome = waitForTask(kelmarSendHttp(getOf(server.origin() + QStringLiteral("/x"))));
         QCOMPARE(outcome.failure, KelmarHttpFailure::none);
         QCOMPARE(outcome.status, status);
         QCOMPARE(outcome.body, status == 204 ? QByteArray() : QByteArray("body"));
@@ -60,7 +60,7 @@ private Q_SLOTS:
         request.method = "POST";
         request.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
         request.body = R"({"phone":"+77071234567"})";
-        const KelmarHttpOutcome outcome = awaitTask(kelmarSendHttp(request));
+        const KelmarHttpOutcome outcome = waitForTask(kelmarSendHttp(request));
         QCOMPARE(outcome.status, 201);
         QCOMPARE(server.seen().size(), 1);
         const auto &seen = server.seen().first();
@@ -82,7 +82,7 @@ private Q_SLOTS:
         FakeHttpServer server;
         server.answer("GET", QStringLiteral("/slow"), {200, "{\"part", {}, stall});
         const KelmarHttpOutcome outcome =
-            awaitTask(kelmarSendHttp(getOf(server.origin() + QStringLiteral("/slow"))));
+            waitForTask(kelmarSendHttp(getOf(server.origin() + QStringLiteral("/slow"))));
         QCOMPARE(outcome.failure, KelmarHttpFailure::timedOut);
         QVERIFY(outcome.body.isEmpty());
     }
@@ -111,13 +111,13 @@ private Q_SLOTS:
         KelmarHttpRequest request = getOf(server.origin() + QStringLiteral("/x"));
         request.headersLimit = 600ms;
         request.bodyLimit = 600ms;
-        QCOMPARE(awaitTask(kelmarSendHttp(request)).failure, failure);
+        QCOMPARE(waitForTask(kelmarSendHttp(request)).failure, failure);
     }
 
     void refusedConnectionIsUnreachable()
     {
         const KelmarHttpOutcome outcome =
-            awaitTask(kelmarSendHttp(getOf(FakeHttpServer::closedOrigin() + QStringLiteral("/x"))));
+            waitForTask(kelmarSendHttp(getOf(FakeHttpServer::closedOrigin() + QStringLiteral("/x"))));
         QCOMPARE(outcome.failure, KelmarHttpFailure::unreachable);
     }
 
@@ -127,15 +127,15 @@ private Q_SLOTS:
         FakeHttpServer server;
         QString url = server.origin() + QStringLiteral("/x");
         url.replace(QStringLiteral("http://"), QStringLiteral("https://"));
-        const KelmarHttpOutcome outcome = awaitTask(kelmarSendHttp(getOf(url)));
+        const KelmarHttpOutcome outcome = waitForTask(kelmarSendHttp(getOf(url)));
         QVERIFY(outcome.failure != KelmarHttpFailure::none);
         QVERIFY(outcome.failure != KelmarHttpFailure::timedOut);
     }
 
     void unsupportedAddressIsAnotherFailure()
     {
-        QCOMPARE(awaitTask(kelmarSendHttp(getOf(QString()))).failure, KelmarHttpFailure::other);
-        QCOMPARE(awaitTask(kelmarSendHttp(getOf(QStringLiteral("ftp://127.0.0.1/x")))).failure,
+        QCOMPARE(waitForTask(kelmarSendHttp(getOf(QString()))).failure, KelmarHttpFailure::other);
+        QCOMPARE(waitForTask(kelmarSendHttp(getOf(QStringLiteral("ftp://127.0.0.1/x")))).failure,
                  KelmarHttpFailure::other);
     }
 
@@ -157,7 +157,7 @@ private Q_SLOTS:
         request.headersLimit = 5000ms;
         request.bodyLimit = 5000ms;
         request.maxBodyBytes = 4096;
-        const KelmarHttpOutcome outcome = awaitTask(kelmarSendHttp(request));
+        const KelmarHttpOutcome outcome = waitForTask(kelmarSendHttp(request));
         QCOMPARE(outcome.failure, failure);
         QCOMPARE(outcome.body.size(), failure == KelmarHttpFailure::none ? size : 0);
     }

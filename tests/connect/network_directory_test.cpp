@@ -1,7 +1,7 @@
 #include "connect/kelmar_argument_error.h"
 #include "connect/network_directory.h"
 
-#include "await_task.h"
+#include "task_wait.h"
 #include "fake_http_server.h"
 
 #include <QJsonArray>
@@ -32,7 +32,7 @@ template<typename T>
 std::optional<NetworkConnectError> failureOf(QCoro::Task<T> task)
 {
     try {
-        awaitTask(std::move(task));
+        waitForTask(std::move(task));
     } catch (const NetworkConnectError &error) {
         return error;
     }
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         FakeHttpServer &server = overHttps ? *m_tls : *m_plain;
         answerSignIn(server, status, "{\"servers\":" + servers + "}");
-        const QStringList found = awaitTask(
+        const QStringList found = waitForTask(
             directory(server.origin() + QStringLiteral("/api/v1/")).serversOf(QStringLiteral("+77071234567")));
         QCOMPARE(found, expected);
 
@@ -320,7 +320,7 @@ private Q_SLOTS:
         body.insert(QStringLiteral("serverUrl"), serverUrl() + QStringLiteral("//"));
         body.insert(QStringLiteral("logoUrl"), QStringLiteral("https://cdn.example.kz/logo.png"));
         answerLookup(200, QJsonDocument(body).toJson());
-        const NetworkLink link = awaitTask(directory().lookup(QStringLiteral("k7m-4px")));
+        const NetworkLink link = waitForTask(directory().lookup(QStringLiteral("k7m-4px")));
         QCOMPARE(link.code(), std::optional<QString>(code));
         QCOMPARE(link.networkId(), std::nullopt);
         QCOMPARE(link.name(), QStringLiteral("Дастархан"));
@@ -405,7 +405,7 @@ private Q_SLOTS:
         m_tls->answer("GET", QStringLiteral("/logo.png"), {200, "PNG bytes", {}});
         answerConnect(QStringLiteral("/moved/api/v1"), 200, reply);
         const NetworkLink found(code, std::nullopt, QStringLiteral("Дастархан"), movedUrl());
-        const NetworkLink confirmed = awaitTask(directory().confirm(found));
+        const NetworkLink confirmed = waitForTask(directory().confirm(found));
         QCOMPARE(confirmed.code(), std::optional<QString>(code));
         QCOMPARE(confirmed.networkId(), std::nullopt);
         QCOMPARE(confirmed.name(), name);
@@ -477,7 +477,7 @@ private Q_SLOTS:
         if (logoLoads)
             m_tls->answer("GET", logoPath, {200, "new logo", {}});
 
-        const auto moved = awaitTask(directory().recheck(joinedLink()));
+        const auto moved = waitForTask(directory().recheck(joinedLink()));
         QVERIFY(moved);
         QCOMPARE(moved->serverUrl(), movedUrl());
         QCOMPARE(moved->code(), std::optional<QString>(code));
@@ -522,7 +522,7 @@ private Q_SLOTS:
             dir = directory(FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1"));
             dir.setProbeUrl(deadProbeUrl());
         }
-        QCOMPARE(awaitTask(dir.recheck(link)), std::nullopt);
+        QCOMPARE(waitForTask(dir.recheck(link)), std::nullopt);
         if (situation == QLatin1String("no code"))
             QVERIFY(m_tls->seen().isEmpty());
     }
@@ -558,14 +558,14 @@ private Q_SLOTS:
             link = NetworkLink(code, std::nullopt, link.name(), FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1"));
         else
             answerConnect(QStringLiteral("/net/api/v1"), status, body);
-        const auto current = awaitTask(directory().currentCode(link));
+        const auto current = waitForTask(directory().currentCode(link));
         QCOMPARE(current, expected.isEmpty() ? std::nullopt : std::optional<QString>(expected));
     }
 
     void currentCodeOfALinkWithoutCodeAsksNothing()
     {
         const NetworkLink link(std::nullopt, QStringLiteral("net-1"), QStringLiteral("N"), serverUrl());
-        QCOMPARE(awaitTask(directory().currentCode(link)), std::nullopt);
+        QCOMPARE(waitForTask(directory().currentCode(link)), std::nullopt);
         QVERIFY(m_tls->seen().isEmpty());
     }
 
@@ -590,15 +590,15 @@ private Q_SLOTS:
         QFETCH(bool, kept);
         const QByteArray bytes(size, 'L');
         m_tls->answer("GET", QStringLiteral("/logo.png"), {status, bytes, {}});
-        const auto logo = awaitTask(directory().logo(m_tls->origin() + QStringLiteral("/logo.png")));
+        const auto logo = waitForTask(directory().logo(m_tls->origin() + QStringLiteral("/logo.png")));
         QCOMPARE(logo, kept ? std::optional<QByteArray>(bytes) : std::nullopt);
     }
 
     void logoOnlyFromHttps()
     {
         m_plain->answer("GET", QStringLiteral("/logo.png"), {200, "L", {}});
-        QCOMPARE(awaitTask(directory().logo(m_plain->origin() + QStringLiteral("/logo.png"))), std::nullopt);
-        QCOMPARE(awaitTask(directory().logo(std::nullopt)), std::nullopt);
+        QCOMPARE(waitForTask(directory().logo(m_plain->origin() + QStringLiteral("/logo.png"))), std::nullopt);
+        QCOMPARE(waitForTask(directory().logo(std::nullopt)), std::nullopt);
         QCOMPARE(m_plain->hits(QStringLiteral("/logo.png")), 0);
     }
 
@@ -607,7 +607,7 @@ private Q_SLOTS:
         m_tls->answer("GET", QStringLiteral("/logo.png"), {200, "LLL", {}, FakeHttpServer::Stall::inBody});
         NetworkDirectory dir = directory();
         dir.setTimeout(300ms);
-        QCOMPARE(awaitTask(dir.logo(m_tls->origin() + QStringLiteral("/logo.png"))), std::nullopt);
+        QCOMPARE(waitForTask(dir.logo(m_tls->origin() + QStringLiteral("/logo.png"))), std::nullopt);
     }
 };
 

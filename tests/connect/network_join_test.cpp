@@ -1,7 +1,7 @@
 #include "connect/kelmar_argument_error.h"
 #include "connect/network_join.h"
 
-#include "await_task.h"
+#include "task_wait.h"
 #include "fake_http_server.h"
 
 #include <QJsonDocument>
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void leftForgetsWithoutWriting()
     {
         NetworkJoin join(*m_directory, m_store.writer(), phoneLink());
-        QVERIFY(awaitTask(join.followMove()) == std::nullopt);
+        QVERIFY(waitForTask(join.followMove()) == std::nullopt);
         QVERIFY(join.moveAsked());
         join.left();
         QCOMPARE(join.link(), std::nullopt);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     {
         m_store.values.insert(key, phoneLink().toJsonText());
         NetworkJoin join(*m_directory, m_store.writer(), phoneLink());
-        QVERIFY(awaitTask(join.followMove()) == std::nullopt);
+        QVERIFY(waitForTask(join.followMove()) == std::nullopt);
         QSignalSpy changed(&join, &NetworkJoin::changed);
         join.manual();
         QCOMPARE(join.link(), std::nullopt);
@@ -216,7 +216,7 @@ private Q_SLOTS:
     {
         directoryPlacesNetworkAt(movedUrl());
         NetworkJoin join(*m_directory, m_store.writer(), codeLink());
-        const auto moved = awaitTask(join.followMove());
+        const auto moved = waitForTask(join.followMove());
         QCOMPARE(moved, std::optional<QString>(movedUrl()));
         QVERIFY(join.link());
         QCOMPARE(join.link()->serverUrl(), movedUrl());
@@ -229,14 +229,14 @@ private Q_SLOTS:
     {
         directoryPlacesNetworkAt(serverUrl()); // not moved
         NetworkJoin join(*m_directory, m_store.writer(), codeLink());
-        QCOMPARE(awaitTask(join.followMove()), std::nullopt);
+        QCOMPARE(waitForTask(join.followMove()), std::nullopt);
         QVERIFY(join.moveAsked());
-        QCOMPARE(awaitTask(join.followMove()), std::nullopt);
+        QCOMPARE(waitForTask(join.followMove()), std::nullopt);
         QCOMPARE(m_server->hits(lookupPath()), 1);
 
         join.answered();
         QVERIFY(!join.moveAsked());
-        QCOMPARE(awaitTask(join.followMove()), std::nullopt);
+        QCOMPARE(waitForTask(join.followMove()), std::nullopt);
         QCOMPARE(m_server->hits(lookupPath()), 2);
         QVERIFY(m_store.writes.isEmpty());
     }
@@ -246,23 +246,23 @@ private Q_SLOTS:
         directoryPlacesNetworkAt(movedUrl(), 200);
         NetworkJoin join(*m_directory, m_store.writer(), codeLink());
         auto first = join.followMove();
-        QCOMPARE(awaitTask(join.followMove()), std::nullopt);
-        QCOMPARE(awaitTask(std::move(first)), std::optional<QString>(movedUrl()));
+        QCOMPARE(waitForTask(join.followMove()), std::nullopt);
+        QCOMPARE(waitForTask(std::move(first)), std::optional<QString>(movedUrl()));
         QCOMPARE(m_server->hits(lookupPath()), 1);
     }
 
     void followMoveWithoutCodeOrLink()
     {
         NetworkJoin none(*m_directory, m_store.writer(), std::nullopt);
-        QCOMPARE(awaitTask(none.followMove()), std::nullopt);
+        QCOMPARE(waitForTask(none.followMove()), std::nullopt);
         QVERIFY(!none.moveAsked());
 
         NetworkJoin byPhone(*m_directory, m_store.writer(), phoneLink());
         QSignalSpy changed(&byPhone, &NetworkJoin::changed);
-        QCOMPARE(awaitTask(byPhone.followMove()), std::nullopt);
+        QCOMPARE(waitForTask(byPhone.followMove()), std::nullopt);
         QVERIFY(byPhone.moveAsked());
         QCOMPARE(changed.size(), 1);
-        QVERIFY(!awaitTask(byPhone.refreshCode()));
+        QVERIFY(!waitForTask(byPhone.refreshCode()));
         QVERIFY(m_server->seen().isEmpty());
     }
 
@@ -287,7 +287,7 @@ private Q_SLOTS:
         else
             join.joined(phoneLink());
         const auto writesBefore = m_store.writes.size();
-        QCOMPARE(awaitTask(std::move(asking)), std::nullopt);
+        QCOMPARE(waitForTask(std::move(asking)), std::nullopt);
         QCOMPARE(m_server->hits(lookupPath()), 1);
         QCOMPARE(m_store.writes.size(), writesBefore);
         if (meanwhile == QLatin1String("joined"))
@@ -302,7 +302,7 @@ private Q_SLOTS:
     {
         serverGivesCurrentCode(QStringLiteral("abc-def"));
         NetworkJoin join(*m_directory, m_store.writer(), codeLink());
-        QVERIFY(awaitTask(join.refreshCode()));
+        QVERIFY(waitForTask(join.refreshCode()));
         QCOMPARE(join.link(), std::optional<NetworkLink>(codeLink().copyWith(QStringLiteral("ABCDEF"))));
         QCOMPARE(NetworkJoin::restore(m_store.reader()), join.link());
     }
@@ -311,12 +311,12 @@ private Q_SLOTS:
     {
         serverGivesCurrentCode(code);
         NetworkJoin join(*m_directory, m_store.writer(), codeLink());
-        QVERIFY(!awaitTask(join.refreshCode()));
+        QVERIFY(!waitForTask(join.refreshCode()));
         QCOMPARE(join.link(), std::optional<NetworkLink>(codeLink()));
         QVERIFY(m_store.writes.isEmpty());
 
         NetworkJoin none(*m_directory, m_store.writer(), std::nullopt);
-        QVERIFY(!awaitTask(none.refreshCode()));
+        QVERIFY(!waitForTask(none.refreshCode()));
     }
 
     void refreshCodeFindsTheNetworkLeftMeanwhile()
@@ -325,7 +325,7 @@ private Q_SLOTS:
         NetworkJoin join(*m_directory, m_store.writer(), codeLink());
         auto asking = join.refreshCode();
         join.left();
-        QVERIFY(!awaitTask(std::move(asking)));
+        QVERIFY(!waitForTask(std::move(asking)));
         QCOMPARE(join.link(), std::nullopt);
         QVERIFY(m_store.writes.isEmpty());
     }

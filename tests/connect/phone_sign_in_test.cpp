@@ -3,7 +3,7 @@
 #include "connect/phone_sign_in.h"
 #include "i18n/kelmar_strings.h"
 
-#include "await_task.h"
+#include "task_wait.h"
 #include "fake_http_server.h"
 
 #include <QJsonArray>
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, answer);
         answerLogin("a", status, body);
-        const auto got = awaitTask(m_engine->attempt(server("a"), QStringLiteral("+77071234567"),
+        const auto got = waitForTask(m_engine->attempt(server("a"), QStringLiteral("+77071234567"),
                                                      QStringLiteral("secret"), QStringLiteral("co-1")));
         QCOMPARE(describe(got), answer);
         const auto serverOf = [](const auto &a) { return a.serverUrl; };
@@ -227,13 +227,13 @@ private Q_SLOTS:
     void attemptWithoutAnAnswer()
     {
         // Nobody listens.
-        const auto closed = awaitTask(m_engine->attempt(FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1"),
+        const auto closed = waitForTask(m_engine->attempt(FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1"),
                                                         number, QStringLiteral("p"), std::nullopt));
         QCOMPARE(describe(closed), QStringLiteral("silent"));
         // Reads the request and never answers: the time limit ends it.
         m_plain->answer("POST", loginPath("a"), {200, {}, {}, FakeHttpServer::Stall::beforeHeaders});
         m_engine->setTimeout(300ms);
-        const auto stalled = awaitTask(m_engine->attempt(server("a"), number, QStringLiteral("p"), QString()));
+        const auto stalled = waitForTask(m_engine->attempt(server("a"), number, QStringLiteral("p"), QString()));
         QCOMPARE(describe(stalled), QStringLiteral("silent"));
         // An empty network id is not sent.
         QVERIFY(!QJsonDocument::fromJson(m_plain->seen().last().body).object().contains(QStringLiteral("networkId")));
@@ -245,7 +245,7 @@ private Q_SLOTS:
     {
         answerLogin("a", 401, json("{'error': {'message': 'Неверно'}}"));
         listServers({server("b")});
-        const auto step = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), QStringLiteral("co-1"), server("a")));
+        const auto step = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), QStringLiteral("co-1"), server("a")));
         QCOMPARE(describe(step), QStringLiteral("failed wrong"));
         QCOMPARE(m_plain->hits(directoryPath()), 0);
         QCOMPARE(QJsonDocument::fromJson(m_plain->seen().first().body).object().value(QStringLiteral("login")),
@@ -257,7 +257,7 @@ private Q_SLOTS:
         answerLogin("a", 503, {});
         listServers({server("b")});
         answerLogin("b", 200, signedBody("tok-b"));
-        const auto step = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), QStringLiteral("co-1"), server("a")));
+        const auto step = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), QStringLiteral("co-1"), server("a")));
         QCOMPARE(describe(step), QStringLiteral("signed tok-b"));
         QCOMPARE(m_plain->hits(directoryPath()), 1);
         // On the directory's servers the number is the login and no network is named.
@@ -270,12 +270,12 @@ private Q_SLOTS:
     {
         // Tried on the known server as typed (trimmed) ...
         answerLogin("a", 503, {});
-        auto step = awaitTask(m_engine->signIn(QStringLiteral(" manager "), QStringLiteral("p"), std::nullopt, server("a")));
+        auto step = waitForTask(m_engine->signIn(QStringLiteral(" manager "), QStringLiteral("p"), std::nullopt, server("a")));
         QCOMPARE(describe(step), QStringLiteral("failed unreachable"));
         QCOMPARE(QJsonDocument::fromJson(m_plain->seen().first().body).object().value(QStringLiteral("login")),
                  QJsonValue(QStringLiteral("manager")));
         // ... and refused at once without one.
-        step = awaitTask(m_engine->signIn(QStringLiteral("manager"), QStringLiteral("p"), std::nullopt, std::nullopt));
+        step = waitForTask(m_engine->signIn(QStringLiteral("manager"), QStringLiteral("p"), std::nullopt, std::nullopt));
         QCOMPARE(describe(step), QStringLiteral("failed notPhone"));
         QCOMPARE(m_plain->hits(directoryPath()), 0);
     }
@@ -306,7 +306,7 @@ private Q_SLOTS:
             m_directory->setBaseUrl(FakeHttpServer::closedOrigin() + QStringLiteral("/dir/api/v1"));
         if (!probeAnswers)
             m_directory->setProbeUrl(FakeHttpServer::closedOrigin() + QStringLiteral("/generate_204"));
-        const auto got = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
+        const auto got = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
         QCOMPARE(describe(got), step);
     }
 
@@ -350,7 +350,7 @@ private Q_SLOTS:
         listServers({server("a"), server("b")});
         answerLogin("a", statusA, bodyA);
         answerLogin("b", statusB, bodyB);
-        const auto got = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
+        const auto got = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
         QCOMPARE(describe(got), step);
     }
 
@@ -366,7 +366,7 @@ private Q_SLOTS:
         auto running = m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(m_plain->hits(loginPath("a")) == 1 && m_plain->hits(loginPath("b")) == 1, 2500);
         QVERIFY(!running.isReady());
-        QCOMPARE(describe(awaitTask(std::move(running))), QStringLiteral("signed tok-a"));
+        QCOMPARE(describe(waitForTask(std::move(running))), QStringLiteral("signed tok-a"));
     }
 
     void logosComeWithTheStep()
@@ -375,7 +375,7 @@ private Q_SLOTS:
         m_tls->answer("GET", QStringLiteral("/logo-b"), {200, "logo of b", {}});
         const QByteArray network = "{\"id\": \"co-1\", \"name\": \"Один\", \"logoUrl\": \"" + logoUrl("a").toUtf8() + "\"}";
         answerLogin("a", 200, signedBody("tok-a", network.constData()));
-        const auto single = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, server("a")));
+        const auto single = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, server("a")));
         const auto &signedIn = std::get<KelmarPhoneSigned>(single);
         QCOMPARE(signedIn.network->logo(), std::optional<QByteArray>("logo of a"));
         QCOMPARE(signedIn.network->linkAt(server("a")).logo(), std::optional<QByteArray>("logo of a"));
@@ -386,7 +386,7 @@ private Q_SLOTS:
                                   "{\"id\": \"co-2\", \"name\": \"Два\", \"logoUrl\": \"" + logoUrl("b").toUtf8() + "\"},"
                                   "{\"id\": \"co-3\", \"name\": \"Три\", \"logoUrl\": \"http://127.0.0.1/logo\"}]}}}";
         answerLogin("b", 409, choice);
-        const auto step = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, server("b")));
+        const auto step = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, server("b")));
         const auto &options = std::get<KelmarPhoneChoice>(step).options;
         QCOMPARE(options.size(), 3);
         QCOMPARE(options.at(0).network.logo(), std::optional<QByteArray>("logo of a"));
@@ -404,13 +404,13 @@ private Q_SLOTS:
         answerLogin("b", 409, json("{'error': {'details': {'rule': 'NETWORK_CHOICE_REQUIRED', 'networks': ["
                                    "{'id': 'co-b1', 'name': 'Б1'}, {'id': 'co-b2', 'name': 'Б2'}]}}}"));
         m_plain->answerJson("POST", QStringLiteral("/a/api/v1/auth/logout"), 200, {});
-        const auto first = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
+        const auto first = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
         const KelmarPhoneChoice choice = std::get<KelmarPhoneChoice>(first);
         QCOMPARE(describe(first), QStringLiteral("choice А*,Б1,Б2"));
 
         // The chosen network is asked for on its server, by its id.
         answerLogin("b", 200, signedBody("tok-b2", "{'id': 'co-b2', 'name': 'Б2'}"));
-        const auto chosen = awaitTask(m_engine->choose(choice, choice.options.at(2), phone, QStringLiteral("p")));
+        const auto chosen = waitForTask(m_engine->choose(choice, choice.options.at(2), phone, QStringLiteral("p")));
         QCOMPARE(describe(chosen), QStringLiteral("signed tok-b2"));
         QByteArray lastToB;
         for (const auto &seen : m_plain->seen()) {
@@ -433,10 +433,10 @@ private Q_SLOTS:
         answerLogin("a", 200, signedBody("tok-a", "{'id': 'co-a', 'name': 'А'}"));
         answerLogin("b", 401, json("{'error': {'details': {'rule': 'SECOND_FACTOR_REQUIRED', 'challenge': 'ch-b',"
                                    " 'network': {'id': 'co-b', 'name': 'Б'}}}}"));
-        const auto first = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
+        const auto first = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
         const KelmarPhoneChoice choice = std::get<KelmarPhoneChoice>(first);
         const int before = m_plain->seen().size();
-        const auto chosen = awaitTask(m_engine->choose(choice, choice.options.at(1), phone, QStringLiteral("p")));
+        const auto chosen = waitForTask(m_engine->choose(choice, choice.options.at(1), phone, QStringLiteral("p")));
         QCOMPARE(describe(chosen), QStringLiteral("code ch-b"));
         QTRY_COMPARE(m_plain->hits(QStringLiteral("/a/api/v1/auth/logout")), 1);
         QCOMPARE(m_plain->seen().size(), before + 1);
@@ -446,7 +446,7 @@ private Q_SLOTS:
     {
         answerLogin("a", 429, json("{'error': {'message': 'Попробуйте позже', 'details': {'rule': 'ACCOUNT_LOCKED',"
                                    " 'retryAfterSeconds': 125}}}"));
-        const auto step = awaitTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, server("a")));
+        const auto step = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, server("a")));
         const auto &failed = std::get<KelmarPhoneFailed>(step);
         QCOMPARE(failed.problem, KelmarPhoneProblem::limited);
         QCOMPARE(failed.messageIn(kelmarStringsFor(QStringLiteral("ru"))),

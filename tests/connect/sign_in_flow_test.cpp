@@ -4,7 +4,7 @@
 #include "net/api_exception.h"
 #include "net/offline_exception.h"
 
-#include "await_task.h"
+#include "task_wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void attemptThatSucceedsSignsIn()
     {
         auto script = std::make_shared<Script>();
-        QVERIFY(!awaitTask(kelmarSignIn(flowOf(script))));
+        QVERIFY(!waitForTask(kelmarSignIn(flowOf(script))));
         QCOMPARE(script->calls, QStringList{QStringLiteral("attempt")});
     }
 
@@ -143,12 +143,12 @@ private Q_SLOTS:
     {
         auto script = std::make_shared<Script>();
         script->attemptError = std::make_exception_ptr(OfflineException(QStringLiteral("down")));
-        const auto failed = as<KelmarSignInFailed>(awaitTask(kelmarSignIn(flowOf(script))));
+        const auto failed = as<KelmarSignInFailed>(waitForTask(kelmarSignIn(flowOf(script))));
         QCOMPARE(failed.message, QStringLiteral("offline"));
         QVERIFY(failed.canRetry);
 
         script->attemptError = std::make_exception_ptr(mustChange());
-        const auto change = as<KelmarSignInNewPassword>(awaitTask(kelmarSignIn(flowOf(script))));
+        const auto change = as<KelmarSignInNewPassword>(waitForTask(kelmarSignIn(flowOf(script))));
         QVERIFY(!change.needsCode);
         QCOMPARE(change.networkName, std::optional<QString>(QStringLiteral("Дастархан")));
     }
@@ -157,56 +157,56 @@ private Q_SLOTS:
     {
         auto script = std::make_shared<Script>();
         script->attemptError = std::make_exception_ptr(CodeAsked(false));
-        const auto code = as<KelmarSignInCode>(awaitTask(kelmarSignIn(flowOf(script))));
+        const auto code = as<KelmarSignInCode>(waitForTask(kelmarSignIn(flowOf(script))));
         QCOMPARE(code.networkName, std::optional<QString>(QStringLiteral("Дастархан")));
-        QVERIFY(!awaitTask(code.send(QStringLiteral("123456"))));
+        QVERIFY(!waitForTask(code.send(QStringLiteral("123456"))));
         QCOMPARE(script->calls.last(), QStringLiteral("send ch-1 123456"));
 
         // A wrong code: the caller's failure; the same reply may send again.
         script->sendError = std::make_exception_ptr(
             ApiException(422, QStringLiteral("VALIDATION_FAILED"), QStringLiteral("Неверный код")));
-        QCOMPARE(as<KelmarSignInFailed>(awaitTask(code.send(QStringLiteral("000000")))).message,
+        QCOMPARE(as<KelmarSignInFailed>(waitForTask(code.send(QStringLiteral("000000")))).message,
                  QStringLiteral("api Неверный код"));
         // A temporary password after the code: the change needs a fresh code.
         script->sendError = std::make_exception_ptr(mustChange());
-        QVERIFY(as<KelmarSignInNewPassword>(awaitTask(code.send(QStringLiteral("123456")))).needsCode);
+        QVERIFY(as<KelmarSignInNewPassword>(waitForTask(code.send(QStringLiteral("123456")))).needsCode);
     }
 
     void enrolSteps()
     {
         auto script = std::make_shared<Script>();
         script->attemptError = std::make_exception_ptr(CodeAsked(true));
-        const auto enrol = as<KelmarSignInEnrol>(awaitTask(kelmarSignIn(flowOf(script))));
+        const auto enrol = as<KelmarSignInEnrol>(waitForTask(kelmarSignIn(flowOf(script))));
         QCOMPARE(enrol.setup.otpauthUri, QStringLiteral("otpauth://totp/x"));
         QCOMPARE(enrol.setup.keyToCopy(), QStringLiteral("ABCDEFGH"));
         QCOMPARE(enrol.networkName, std::optional<QString>(QStringLiteral("Дастархан")));
 
-        const auto codes = as<KelmarSignInBackupCodes>(awaitTask(enrol.confirm(QStringLiteral("654321"))));
+        const auto codes = as<KelmarSignInBackupCodes>(waitForTask(enrol.confirm(QStringLiteral("654321"))));
         QCOMPARE(codes.codes.size(), 2);
         QCOMPARE(codes.codesToCopy(), QStringLiteral("AAAA-BBBB\nCCCC-DDDD"));
-        QVERIFY(!awaitTask(codes.proceed()));
+        QVERIFY(!waitForTask(codes.proceed()));
         QCOMPARE(script->calls, (QStringList{QStringLiteral("attempt"), QStringLiteral("setup ch-1"),
                                              QStringLiteral("confirm ch-1 654321"), QStringLiteral("finish")}));
 
         // After the codes were shown a failure starts the sign-in again.
         script->finishError = std::make_exception_ptr(
             ApiException(401, QStringLiteral("UNAUTHORIZED"), QStringLiteral("Истекло")));
-        const auto restart = as<KelmarSignInFailed>(awaitTask(codes.proceed()));
+        const auto restart = as<KelmarSignInFailed>(waitForTask(codes.proceed()));
         QCOMPARE(restart.message, QStringLiteral("api Истекло"));
         QVERIFY(restart.restart);
         QVERIFY(!restart.atPassword);
         QVERIFY(!restart.canRetry);
         // ... but a password that must change still leads to its step.
         script->finishError = std::make_exception_ptr(mustChange());
-        QVERIFY(as<KelmarSignInNewPassword>(awaitTask(codes.proceed())).needsCode);
+        QVERIFY(as<KelmarSignInNewPassword>(waitForTask(codes.proceed())).needsCode);
 
         // A wrong first code keeps the set-up (no restart).
         script->confirmError = std::make_exception_ptr(
             ApiException(422, QStringLiteral("VALIDATION_FAILED"), QStringLiteral("Неверный код")));
-        QVERIFY(!as<KelmarSignInFailed>(awaitTask(enrol.confirm(QStringLiteral("1")))).restart);
+        QVERIFY(!as<KelmarSignInFailed>(waitForTask(enrol.confirm(QStringLiteral("1")))).restart);
         // A set-up that fails is the caller's failure.
         script->setupError = std::make_exception_ptr(OfflineException(QStringLiteral("down")));
-        QCOMPARE(as<KelmarSignInFailed>(awaitTask(kelmarSignIn(flowOf(script)))).message, QStringLiteral("offline"));
+        QCOMPARE(as<KelmarSignInFailed>(waitForTask(kelmarSignIn(flowOf(script)))).message, QStringLiteral("offline"));
     }
 
     void newPasswordProblems_data()
@@ -238,10 +238,10 @@ private Q_SLOTS:
         QFETCH(QString, message);
         auto script = std::make_shared<Script>();
         script->attemptError = std::make_exception_ptr(mustChange());
-        const auto change = as<KelmarSignInNewPassword>(awaitTask(kelmarSignIn(flowOf(script))));
+        const auto change = as<KelmarSignInNewPassword>(waitForTask(kelmarSignIn(flowOf(script))));
         script->passwordError = std::make_exception_ptr(
             ApiException(422, code, QStringLiteral("Проверьте поля"), object(details.constData())));
-        const auto problem = awaitTask(change.save(QStringLiteral("abcdefghij"), QStringLiteral("123456")));
+        const auto problem = waitForTask(change.save(QStringLiteral("abcdefghij"), QStringLiteral("123456")));
         QVERIFY(problem);
         QStringList got;
         for (auto it = problem->fields.cbegin(); it != problem->fields.cend(); ++it)
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(script->calls.last(), QStringLiteral("password abcdefghij 123456"));
 
         script->passwordError = nullptr;
-        QVERIFY(!awaitTask(change.save(QStringLiteral("abcdefghij"), std::nullopt)));
+        QVERIFY(!waitForTask(change.save(QStringLiteral("abcdefghij"), std::nullopt)));
         QCOMPARE(script->calls.last(), QStringLiteral("password abcdefghij -"));
     }
 
