@@ -395,6 +395,16 @@ QString KelmarStrings::close() const
     return QStringLiteral("Закрыть");
 }
 
+QString KelmarStrings::aboutVersion() const
+{
+    return QStringLiteral("Версия");
+}
+
+QString KelmarStrings::versionWithBuild(const QString &version, int build) const
+{
+    return build < 1 ? version : version + QStringLiteral(", сборка ") + QString::number(build);
+}
+
 QString KelmarStrings::connectionSettings() const
 {
     return QStringLiteral("Служебное подключение");

@@ -130,6 +130,11 @@ public:
     virtual QString deleteAccountDevice() const;
     virtual QString close() const;
 
+    // The about card's version row: its label, and the version with the build (the version alone
+    // for a build below 1).
+    virtual QString aboutVersion() const;
+    virtual QString versionWithBuild(const QString &version, int build) const;
+
     // Connection settings and the test-server bar.
     virtual QString connectionSettings() const;
     virtual QString connectionSettingsText() const;

@@ -343,6 +343,16 @@ QString KelmarStringsKk::close() const
     return QStringLiteral("Жабу");
 }
 
+QString KelmarStringsKk::aboutVersion() const
+{
+    return QStringLiteral("Нұсқа");
+}
+
+QString KelmarStringsKk::versionWithBuild(const QString &version, int build) const
+{
+    return build < 1 ? version : version + QStringLiteral(", ") + QString::number(build) + QStringLiteral(" құрастыру");
+}
+
 QString KelmarStringsKk::connectionSettings() const
 {
     return QStringLiteral("Қызметтік қосылу");

@@ -78,6 +78,8 @@ public:
     QString deleteAccount() const override;
     QString deleteAccountDevice() const override;
     QString close() const override;
+    QString aboutVersion() const override;
+    QString versionWithBuild(const QString &version, int build) const override;
     QString connectionSettings() const override;
     QString connectionSettingsText() const override;
     QString branchAddress() const override;

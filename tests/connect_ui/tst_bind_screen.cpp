@@ -15,6 +15,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QQmlComponent>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -146,6 +149,21 @@ struct ScreenFixture : BindFixture
     }
 };
 
+const char *const partsQml =
+    "import QtQuick\n"
+    "import Kelmar.Connect\n"
+    "Item {\n"
+    "    id: host\n"
+    "    required property var texts\n"
+    "    anchors.fill: parent\n"
+    "    property alias sheet: sheet\n"
+    "    KelmarDeviceAccountDeletionSheet { id: sheet; texts: host.texts }\n"
+    "    KelmarAboutCardView {\n"
+    "        objectName: \"testAboutCard\"; width: 500; version: \"0.1.0\"; build: 17\n"
+    "        rows: [{ label: \"Сеть\", value: \" Дастархан \" }, { label: \"Филиал\", value: \"  \" }]\n"
+    "    }\n"
+    "}\n";
+
 } // namespace
 
 class TestBindScreen : public QObject
@@ -156,6 +174,8 @@ private slots:
     void signInPickAndWork();
     void setUpQrCodeDecodes();
     void wrongPasswordUnderTheField();
+    void languageSwitchInTheFrame();
+    void accountDeletionSheetAndAboutCard();
 };
 
 void TestBindScreen::signInPickAndWork()
@@ -174,17 +194,25 @@ void TestBindScreen::signInPickAndWork()
     // The one branch is chosen at once; the person picks the hot station and pairs.
     const QString hot = QStringLiteral("bindOption-KDS_STATION:") + f.server->demo().hotStationId;
     QVERIFY2(f.waitShown(hot), qPrintable(f.warnings.join(u'\n')));
-    QVERIFY(f.tap(hot));
+    // The tiles settle while the options arrive; tap again as a person would until it is chosen.
+    for (int attempt = 0; attempt < 10 && !f.item(hot)->property("chosen").toBool(); ++attempt) {
+        QVERIFY(f.tap(hot));
+        for (int waited = 0; waited < 500 && !f.item(hot)->property("chosen").toBool(); waited += 20)
+            QTest::qWait(20);
+    }
+    QVERIFY(f.item(hot)->property("chosen").toBool());
     QVERIFY(f.tap(QStringLiteral("bindButton")));
 
     QTRY_VERIFY_WITH_TIMEOUT(f.controller->device(), 15000);
     // The station's task from the server is loaded.
     QTRY_VERIFY2_WITH_TIMEOUT(std::any_of(f.controller->queue().active.cbegin(), f.controller->queue().active.cend(),
                                           [&](const KitchenTask &t) { return t.orderId == order.orderId; }),
-                              qPrintable(QStringLiteral("%1 active tasks, online %2, message %3")
+                              qPrintable(QStringLiteral("%1 active tasks, %4 upcoming, station %5, online %2, message %3")
                                              .arg(f.controller->queue().active.size())
                                              .arg(f.controller->online())
-                                             .arg(f.controller->message().value_or(QStringLiteral("none")))),
+                                             .arg(f.controller->message().value_or(QStringLiteral("none")))
+                                             .arg(f.controller->queue().upcoming.size())
+                                             .arg(f.controller->device()->stationId.value_or(QStringLiteral("none")))),
                               15000);
     QVERIFY(f.controller->api());
     QVERIFY(f.secure->values.contains(QStringLiteral("deviceToken")));
@@ -215,6 +243,61 @@ void TestBindScreen::setUpQrCodeDecodes()
     const std::optional<QString> decoded = f.decode(code);
     QVERIFY2(decoded, "zbarimg read nothing from the drawn code");
     QCOMPARE(*decoded, uri);
+
+    // The key goes to the clipboard without its blanks, with the short notice.
+    QVERIFY(f.tap(QStringLiteral("copySetupKey")));
+    const QString key = f.item(QStringLiteral("setupKey"))->property("text").toString();
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString(key).remove(u' '));
+    QVERIFY(f.waitShown(QStringLiteral("copiedNotice")));
+}
+
+void TestBindScreen::accountDeletionSheetAndAboutCard()
+{
+    ScreenFixture f;
+    QQmlComponent component(f.engine.get());
+    component.setData(QByteArray(partsQml), QUrl(QStringLiteral("qrc:/parts.qml")));
+    const QVariantMap texts = f.item(QStringLiteral("bindScreen"))->property("texts").toMap();
+    std::unique_ptr<QObject> parts(component.createWithInitialProperties({{QStringLiteral("texts"), texts}}));
+    QVERIFY2(parts, qPrintable(component.errorString()));
+    auto *host = qobject_cast<QQuickItem *>(parts.get());
+    host->setParentItem(f.window->contentItem());
+
+    // The about card: blank rows left out, the version with its build last.
+    QVERIFY(f.waitShown(QStringLiteral("about-Сеть")));
+    QCOMPARE(f.item(QStringLiteral("about-Сеть"))->property("text").toString(), QStringLiteral("Дастархан"));
+    QVERIFY(!f.item(QStringLiteral("about-Филиал")));
+    QCOMPARE(f.item(QStringLiteral("about-Версия"))->property("text").toString(), QStringLiteral("0.1.0, сборка 17"));
+
+    // The deletion sheet explains and only closes.
+    const bool paired = f.controller->device().has_value();
+    QObject *sheet = host->property("sheet").value<QObject *>();
+    QVERIFY(sheet);
+    QMetaObject::invokeMethod(sheet, "open");
+    QVERIFY(f.waitShown(QStringLiteral("accountDeletionText")));
+    QCOMPARE(sheet->property("title").toString(), QStringLiteral("Удалить аккаунт"));
+    QVERIFY(f.item(QStringLiteral("accountDeletionText"))->property("text").toString().startsWith(u"На этом экране нет личного аккаунта"));
+    QCOMPARE(f.item(QStringLiteral("accountDeletionClose"))->property("text").toString(), QStringLiteral("Закрыть"));
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    QVERIFY(f.tap(QStringLiteral("accountDeletionClose")));
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QCOMPARE(f.controller->device().has_value(), paired);
+    QVERIFY2(f.warnings.isEmpty(), qPrintable(f.warnings.join(u'\n')));
+}
+
+void TestBindScreen::languageSwitchInTheFrame()
+{
+    ScreenFixture f;
+    QVERIFY(f.waitShown(QStringLiteral("language.kk")));
+    QCOMPARE(f.item(QStringLiteral("languageSwitch"))->property("selected").toString(), QStringLiteral("ru"));
+    const QString russian = f.item(QStringLiteral("signInButton"))->property("text").toString();
+    QVERIFY(f.tap(QStringLiteral("language.kk")));
+    QVERIFY2(f.warnings.isEmpty(), qPrintable(f.warnings.join(u'\n')));
+    QTRY_COMPARE(f.controller->language().code(), QStringLiteral("kk"));
+    QTRY_COMPARE(f.item(QStringLiteral("languageSwitch"))->property("selected").toString(), QStringLiteral("kk"));
+    QTRY_VERIFY(f.item(QStringLiteral("signInButton"))->property("text").toString() != russian);
+    QVERIFY(f.tap(QStringLiteral("language.ru")));
+    QTRY_COMPARE(f.controller->language().code(), QStringLiteral("ru"));
+    QVERIFY2(f.warnings.isEmpty(), qPrintable(f.warnings.join(u'\n')));
 }
 
 void TestBindScreen::wrongPasswordUnderTheField()

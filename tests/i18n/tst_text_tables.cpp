@@ -262,6 +262,8 @@ private slots:
         row("deleteAccount", [](const KelmarStrings &s) { return s.deleteAccount(); });
         row("deleteAccountDevice", [](const KelmarStrings &s) { return s.deleteAccountDevice(); });
         row("close", [](const KelmarStrings &s) { return s.close(); });
+        row("aboutVersion", [](const KelmarStrings &s) { return s.aboutVersion(); });
+        row("versionWithBuild", [](const KelmarStrings &s) { return s.versionWithBuild(QStringLiteral("0.1.0"), 17); });
         row("connectionSettings", [](const KelmarStrings &s) { return s.connectionSettings(); });
         row("connectionSettingsText", [](const KelmarStrings &s) { return s.connectionSettingsText(); });
         row("branchAddress", [](const KelmarStrings &s) { return s.branchAddress(); });

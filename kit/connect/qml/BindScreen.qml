@@ -43,6 +43,7 @@ Item {
     EntryFrame {
         anchors.fill: parent
         maxWidth: bindModel.page === KelmarBindModel.SignIn ? 400 : 480
+        language: bindModel.language
         appTitle: root.texts.appTitle
         caption: root.texts.vembaCaption
         linkText: root.texts.linkOnline

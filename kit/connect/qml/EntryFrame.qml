@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Kelmar.Controls
 import Kelmar.Brand
+import Kelmar.Connect
 
 // The frame of every entry page: a scrollable centred column with the brand mark on top, the
 // page's content, and a link at the bottom. Taps on the brand mark are reported (five quick taps
@@ -15,15 +16,31 @@ Rectangle {
     property string bottomText
     property bool bottomEnabled: true
     property string bottomKey: "entryBottomLink"
+    // The device's language (KelmarLanguage); the switch at the top right chooses it.
+    property var language: null
     default property alias contents: column.data
     signal brandTapped()
     signal bottomActivated()
 
     color: KelmarStyle.page
 
+    KelmarLanguageSwitch {
+        id: languageSwitch
+        z: 1
+        visible: root.language !== null
+        language: root.language
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        // Shrunk to fit when the page is narrow.
+        transformOrigin: Item.TopRight
+        scale: Math.min(1, (root.width - 24) / Math.max(1, width))
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
+        anchors.topMargin: languageSwitch.visible ? languageSwitch.height * languageSwitch.scale + 12 : 0
         contentHeight: Math.max(height - 16, inner.implicitHeight + 40)
         clip: true
         ScrollBar.vertical: KelmarScrollBar {}

@@ -192,6 +192,13 @@ Column {
             font.pixelSize: 18
             font.family: "monospace"
         }
+        KelmarButton {
+            objectName: "copySetupKey"
+            kind: "secondary"
+            compact: true
+            text: root.texts.copy
+            onActivated: root.form.copySetupKey()
+        }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.form.setupAccount; color: KelmarStyle.inkMuted; size: 14 }
         CodeField { width: parent.width; form: root.form; switchShown: false }
         EntryProblem { width: parent.width; message: root.form.problem }
@@ -215,6 +222,13 @@ Column {
             color: KelmarStyle.ink
             font.pixelSize: 18
             font.family: "monospace"
+        }
+        KelmarButton {
+            objectName: "copyBackupCodes"
+            kind: "secondary"
+            compact: true
+            text: root.texts.copyCodes
+            onActivated: root.form.copyBackupCodes()
         }
         EntryProblem { width: parent.width; message: root.form.problem }
         KelmarButton {
@@ -295,6 +309,24 @@ Column {
             onActivated: root.form.saveNewPassword()
         }
         KelmarButton { objectName: "newPasswordBack"; kind: "secondary"; text: root.texts.back; onActivated: root.form.back() }
+    }
+
+    // The short notice after a copy.
+    Rectangle {
+        objectName: "copiedNotice"
+        visible: root.form.copiedShown
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: copiedText.implicitWidth + 32
+        height: copiedText.implicitHeight + 16
+        radius: height / 2
+        color: KelmarStyle.ink
+        KelmarText {
+            id: copiedText
+            anchors.centerIn: parent
+            text: root.texts.copied
+            color: KelmarStyle.surface
+            size: 14
+        }
     }
 
     Connections {

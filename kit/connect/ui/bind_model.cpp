@@ -43,6 +43,11 @@ const Strings &KelmarBindModel::strings() const
     return m_screen ? m_screen->strings() : Strings::instance();
 }
 
+KelmarLanguage *KelmarBindModel::language() const
+{
+    return m_screen ? &m_screen->controller().language() : nullptr;
+}
+
 KelmarBindModel::Page KelmarBindModel::pageOf(bool revoked, bool adminSignedIn)
 {
     if (revoked)

@@ -9,6 +9,7 @@
 #include "connect/ui/connection_form.h"
 #include "connect/ui/place_form.h"
 #include "connect/ui/sign_in_form.h"
+#include "i18n/kelmar_language.h"
 #include "ui/kds_screen.h"
 
 class Strings;
@@ -35,6 +36,7 @@ private:
     Q_PROPERTY(QString networkLine READ networkLine NOTIFY changed)
     Q_PROPERTY(QString networkInitial READ networkInitial NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(KelmarLanguage *language READ language NOTIFY screenChanged)
 
 public:
     explicit KelmarBindModel(QObject *parent = nullptr);
@@ -53,6 +55,8 @@ public:
     QString networkInitial() const;
     // The controller's status line on the first step; empty when none.
     QString notice() const;
+    // The controller's language, for the entry frame's switch; null without a screen.
+    KelmarLanguage *language() const;
 
     // The page for the controller's state: revoked first, then no administrator, else the place.
     static Page pageOf(bool revoked, bool adminSignedIn);

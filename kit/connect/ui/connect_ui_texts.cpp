@@ -61,5 +61,8 @@ QVariantMap kelmarConnectTexts(const KelmarStrings &s)
         {QStringLiteral("linkOnline"), s.linkOnline()},
         {QStringLiteral("vembaCaption"), s.vembaCaption().value_or(QString())},
         {QStringLiteral("language"), s.language()},
+        {QStringLiteral("deleteAccount"), s.deleteAccount()},
+        {QStringLiteral("deleteAccountDevice"), s.deleteAccountDevice()},
+        {QStringLiteral("close"), s.close()},
     };
 }

@@ -4,6 +4,8 @@
 #include "connect/phone_rules.h"
 #include "i18n/kelmar_strings.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 
 KelmarSignInForm::KelmarSignInForm(Submit submit, StringsOf strings, QObject *parent)
@@ -11,6 +13,9 @@ KelmarSignInForm::KelmarSignInForm(Submit submit, StringsOf strings, QObject *pa
     , m_submit(std::move(submit))
     , m_strings(std::move(strings))
 {
+    m_copiedTimer.setSingleShot(true);
+    m_copiedTimer.setInterval(2000);
+    connect(&m_copiedTimer, &QTimer::timeout, this, &KelmarSignInForm::copiedChanged);
 }
 
 void KelmarSignInForm::setPhone(const QString &text)
@@ -143,6 +148,27 @@ QString KelmarSignInForm::setupKey() const
 QString KelmarSignInForm::setupKeyToCopy() const
 {
     return m_enrol ? m_enrol->setup.keyToCopy() : QString();
+}
+
+void KelmarSignInForm::copySetupKey()
+{
+    if (m_enrol)
+        copyText(setupKeyToCopy());
+}
+
+void KelmarSignInForm::copyBackupCodes()
+{
+    if (m_backup)
+        copyText(backupCodesToCopy());
+}
+
+void KelmarSignInForm::copyText(const QString &text)
+{
+    // Without a GUI application (a headless tool) there is no clipboard; the notice still shows.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::clipboard()->setText(text);
+    m_copiedTimer.start();
+    emit copiedChanged();
 }
 
 QString KelmarSignInForm::setupAccount() const

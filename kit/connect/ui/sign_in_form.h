@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -59,6 +60,7 @@ private:
     Q_PROPERTY(QString codeFieldHint READ codeFieldHint NOTIFY changed)
     Q_PROPERTY(QString codeSwitchText READ codeSwitchText NOTIFY changed)
     Q_PROPERTY(QString codeFieldKey READ codeFieldKey NOTIFY changed)
+    Q_PROPERTY(bool copiedShown READ copiedShown NOTIFY copiedChanged)
 
 public:
     using Submit = std::function<KelmarSignInNext(QString phone, QString password)>;
@@ -127,6 +129,12 @@ public:
     Q_INVOKABLE void switchCodeKind();
     Q_INVOKABLE void proceed();
     Q_INVOKABLE void saveNewPassword();
+    // Put the set-up key (blanks removed) or the backup codes (one a line) on the clipboard and
+    // show the "copied" notice for 2 seconds, starting again when it is already shown.
+    Q_INVOKABLE void copySetupKey();
+    Q_INVOKABLE void copyBackupCodes();
+    bool copiedShown() const { return m_copiedTimer.isActive(); }
+
     // A tap on the brand mark; the fifth quick one on the first step asks for the service page.
     Q_INVOKABLE void brandTapped();
 
@@ -143,12 +151,14 @@ signals:
     void focusCode();
     // Five quick taps on the brand mark on the first step.
     void serviceTaps();
+    void copiedChanged();
 
 private:
     QCoro::Task<void> attempt(std::function<KelmarSignInNext()> action);
     QCoro::Task<void> attemptSave(QString fresh, std::optional<QString> code);
     void setCodeText(const QString &text);
     void sendCodeText(const QString &code);
+    void copyText(const QString &text);
     const KelmarStrings &strings() const { return m_strings(); }
 
     Submit m_submit;
@@ -172,4 +182,5 @@ private:
     QString m_repeat;
     QString m_code;
     KelmarFiveTaps m_taps;
+    QTimer m_copiedTimer;
 };

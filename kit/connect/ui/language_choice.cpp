@@ -1,0 +1,49 @@
+#include "connect/ui/language_choice.h"
+
+#include "i18n/kelmar_strings.h"
+
+KelmarLanguageChoice::KelmarLanguageChoice(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void KelmarLanguageChoice::setLanguage(KelmarLanguage *language)
+{
+    if (language == m_language)
+        return;
+    if (m_language)
+        disconnect(m_language, nullptr, this, nullptr);
+    m_language = language;
+    if (m_language)
+        connect(m_language, &KelmarLanguage::changed, this, &KelmarLanguageChoice::changed);
+    emit changed();
+}
+
+QVariantList KelmarLanguageChoice::segments()
+{
+    const auto segment = [](const QString &value, const QString &label) {
+        return QVariantMap{{QStringLiteral("value"), value},
+                           {QStringLiteral("label"), label},
+                           {QStringLiteral("key"), QStringLiteral("language.") + value}};
+    };
+    return {segment(QStringLiteral("ru"), QStringLiteral("Русский")),
+            segment(QStringLiteral("kk"), QStringLiteral("Қазақша"))};
+}
+
+QString KelmarLanguageChoice::selected() const
+{
+    return m_language ? m_language->code() : QStringLiteral("ru");
+}
+
+QString KelmarLanguageChoice::accessibleName() const
+{
+    return kelmarStringsFor(selected()).language();
+}
+
+void KelmarLanguageChoice::choose(const QString &code)
+{
+    if (!m_language || (code != QLatin1String("ru") && code != QLatin1String("kk")))
+        return;
+    if (code != m_language->code())
+        m_language->choose(code);
+}

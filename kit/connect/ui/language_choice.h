@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "i18n/kelmar_language.h"
+
+// The language switch of the entry frame without its drawing: its two segments, which one is
+// selected (the language's current code), and the choice, which goes to the language.
+class KelmarLanguageChoice : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(KelmarLanguage *language READ language WRITE setLanguage NOTIFY changed)
+    Q_PROPERTY(QVariantList segments READ segments CONSTANT)
+    Q_PROPERTY(QString selected READ selected NOTIFY changed)
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
+
+public:
+    explicit KelmarLanguageChoice(QObject *parent = nullptr);
+
+    KelmarLanguage *language() const { return m_language; }
+    void setLanguage(KelmarLanguage *language);
+    // {value, label, key} of "Русский" and "Қазақша", in this order.
+    static QVariantList segments();
+    // The code of the segment shown selected: the language's code; "ru" without a language.
+    QString selected() const;
+    // The shared text "language" in the current language.
+    QString accessibleName() const;
+
+    // Chooses a segment's language; other codes and a missing language do nothing.
+    Q_INVOKABLE void choose(const QString &code);
+
+signals:
+    void changed();
+
+private:
+    QPointer<KelmarLanguage> m_language;
+};
