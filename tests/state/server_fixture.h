@@ -44,6 +44,18 @@ struct ServerFixture : ControllerFixture
         return options;
     }
 
+    // A fault that answers matching requests with this status and body instead of the server.
+    static devserver::FaultRule answer(const QByteArray &method, const QString &path, int status, const QByteArray &body)
+    {
+        devserver::FaultRule rule;
+        rule.action = devserver::FaultRule::Action::status;
+        rule.method = method;
+        rule.path = path;
+        rule.status = status;
+        rule.body = body;
+        return rule;
+    }
+
     // GET requests the server saw whose path ends with `suffix`.
     int requestsTo(const QString &suffix) const
     {

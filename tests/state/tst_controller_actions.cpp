@@ -209,12 +209,7 @@ void TestControllerActions::staffKeptWhenAssignmentsFail()
     f.start();
     const QList<Staff> cooks = c.staff();
     QVERIFY(!cooks.isEmpty());
-    FaultRule rule;
-    rule.action = FaultRule::Action::status;
-    rule.method = "GET";
-    rule.path = QStringLiteral("/station-assignments$");
-    rule.status = 500;
-    rule.body = "{\"error\":{\"code\":\"INTERNAL_ERROR\",\"message\":\"x\"}}";
+    FaultRule rule = ServerFixture::answer("GET", QStringLiteral("/station-assignments$"), 500, "{\"error\":{\"code\":\"INTERNAL_ERROR\",\"message\":\"x\"}}");
     f.server->faults().addRule(rule);
     waitForTask(c.refresh());
     QVERIFY(c.staffUnknown());

@@ -411,12 +411,7 @@ void TestControllerBinding::refusedAfterTheSecondFactor()
 {
     Pairing p;
     const auto code = as<KelmarSignInCode>(p.signIn("totp"));
-    FaultRule rule;
-    rule.action = FaultRule::Action::status;
-    rule.method = "GET";
-    rule.path = QStringLiteral("^/me$");
-    rule.status = 401;
-    rule.body = "{\"error\":{\"code\":\"UNAUTHORIZED\",\"message\":\"Войдите снова\"}}";
+    FaultRule rule = ServerFixture::answer("GET", QStringLiteral("^/me$"), 401, "{\"error\":{\"code\":\"UNAUTHORIZED\",\"message\":\"Войдите снова\"}}");
     p.server->faults().addRule(rule);
     const auto failed = as<KelmarSignInFailed>(waitForTask(code.send(totpNow(p.account("totp").totpSecret))));
     QCOMPARE(failed.message, QStringLiteral("Войдите снова"));
@@ -612,12 +607,7 @@ void TestControllerBinding::deviceThatCannotLoadStaysBound()
 {
     Pairing p;
     p.signInAdmin();
-    FaultRule rule;
-    rule.action = FaultRule::Action::status;
-    rule.method = "GET";
-    rule.path = QStringLiteral("^/devices/me$");
-    rule.status = 500;
-    rule.body = "{\"error\":{\"code\":\"INTERNAL_ERROR\",\"message\":\"Сбой\"}}";
+    FaultRule rule = ServerFixture::answer("GET", QStringLiteral("^/devices/me$"), 500, "{\"error\":{\"code\":\"INTERNAL_ERROR\",\"message\":\"Сбой\"}}");
     rule.times = 1;
     p.server->faults().addRule(rule);
     QVERIFY(taskFailure<ApiException>(p.controller->bind(

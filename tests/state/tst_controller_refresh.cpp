@@ -190,12 +190,7 @@ void TestControllerRefresh::serverErrorSetsAndClearsMessage()
     f.pair(f.server->bindStation(f.server->demo().hotStationId));
     KdsController &c = f.build(ServerFixture::quick());
     f.start();
-    FaultRule rule;
-    rule.action = FaultRule::Action::status;
-    rule.method = "GET";
-    rule.path = QStringLiteral("/tasks$");
-    rule.status = 500;
-    rule.body = R"({"error":{"code":"INTERNAL_ERROR","message":"Сервер занят"}})";
+    FaultRule rule = ServerFixture::answer("GET", QStringLiteral("/tasks$"), 500, R"({"error":{"code":"INTERNAL_ERROR","message":"Сервер занят"}})");
     const int id = f.server->faults().addRule(rule);
     waitForTask(c.refresh());
     QCOMPARE(c.message(), QStringLiteral("Сервер занят"));

@@ -264,12 +264,7 @@ void TestControllerTaps::edgeWithoutServerKeepsQueue()
     Station s;
     KdsController &c = s.run();
     // What a branch edge server cut off from the cloud answers for dish steps.
-    FaultRule rule;
-    rule.action = FaultRule::Action::status;
-    rule.method = "POST";
-    rule.path = QStringLiteral("/items/[^/]+/(start|ready|undo)$");
-    rule.status = 503;
-    rule.body = "{\"error\":{\"code\":\"OFFLINE_UNAVAILABLE\",\"message\":\"Нет связи с облаком\"}}";
+    FaultRule rule = ServerFixture::answer("POST", QStringLiteral("/items/[^/]+/(start|ready|undo)$"), 503, "{\"error\":{\"code\":\"OFFLINE_UNAVAILABLE\",\"message\":\"Нет связи с облаком\"}}");
     const int cutOff = s.server->faults().addRule(rule);
     waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.first()));
     QCOMPARE(c.pending().size(), 1);
@@ -321,12 +316,7 @@ void TestControllerTaps::acceptedTapKeepsShowingWhenRefreshFails()
     Station s;
     KdsController &c = s.run();
     // The tap reaches the server, but the station queue cannot be read right after it.
-    FaultRule rule;
-    rule.action = FaultRule::Action::status;
-    rule.method = "GET";
-    rule.path = QStringLiteral("/tasks$");
-    rule.status = 502;
-    rule.body = "<html>Bad gateway</html>";
+    FaultRule rule = ServerFixture::answer("GET", QStringLiteral("/tasks$"), 502, "<html>Bad gateway</html>");
     rule.contentType = "text/html";
     const int id = s.server->faults().addRule(rule);
     waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.first()));
