@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
+#include <QPointer>
 #include <QTcpServer>
 
 #include <memory>
@@ -72,8 +73,11 @@ struct BindFixture : ServerFixture
     }
     void signIn(const char *key) { signIn(account(key).phone, account(key).password); }
 
+    // Waits until the form is no longer busy, or gone: a sign-in that succeeds moves the screen to
+    // the place page, which replaces the form.
     static void waitIdle(KelmarSignInForm &f)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!f.busy(), 15000);
+        const QPointer<KelmarSignInForm> form(&f);
+        QTRY_VERIFY_WITH_TIMEOUT(!form || !form->busy(), 15000);
     }
 };

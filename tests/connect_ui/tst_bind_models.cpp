@@ -3,6 +3,8 @@
 // place choice and the connection settings.
 #include "connect_ui_fixture.h"
 
+#include <QPointer>
+
 #include "connect/short_address.h"
 #include "connect/ui/connection_form.h"
 #include "connect/ui/place_form.h"
@@ -340,10 +342,12 @@ void TestBindModels::networkChoice()
     const QVariantMap first = form.networks().first().toMap();
     QVERIFY(!first.value(QStringLiteral("name")).toString().isEmpty());
     QCOMPARE(first.value(QStringLiteral("initial")).toString().size(), 1);
+    // Signing in on the chosen network moves to the place page, which replaces the sign-in form.
+    const QPointer<KelmarSignInForm> watched(&form);
     form.choose(0);
-    BindFixture::waitIdle(form);
-    QVERIFY2(f.model->page() == KelmarBindModel::Place || form.step() != KelmarSignInForm::Choose
-                 || !form.problem().isEmpty(),
+    QTRY_VERIFY_WITH_TIMEOUT(f.model->page() == KelmarBindModel::Place || (watched && !watched->busy()), 15000);
+    QVERIFY2(f.model->page() == KelmarBindModel::Place
+                 || (watched && (watched->step() != KelmarSignInForm::Choose || !watched->problem().isEmpty())),
              "choosing a network leads on");
 }
 
