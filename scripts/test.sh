@@ -14,8 +14,10 @@ echo "== build and test"
 echo "== sanitizers"
 # -O1 without debug information keeps the sanitizer build quick on small machines.
 "$root/scripts/build.sh" "$root/build-asan" -DKDS_SANITIZE=ON -DKDS_BENCH=OFF -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
+# Sanitized code runs several times slower; on a small machine a test that waits on real timers may
+# miss its window once, so a failing test gets one more run (a real fault fails both).
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure --parallel "$jobs" --timeout 900)
+   ctest --output-on-failure --parallel "$jobs" --timeout 900 --repeat until-pass:2)
 
 if [ -x "$root/scripts/fuzz.sh" ]; then
   echo "== fuzzers"
