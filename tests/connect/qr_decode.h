@@ -4,11 +4,10 @@
 // (PBM), and zbarimg (zbar-tools) decodes it.
 
 #include "connect/qr_code.h"
+#include "zbar_read.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -32,19 +31,11 @@ inline QByteArray qrAsPbm(const KelmarQrCode &code, int scale = 4)
 // The text zbarimg reads from the code; none when it reads nothing (or is not installed).
 inline std::optional<QString> decodeQr(const KelmarQrCode &code)
 {
-    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbarimg.isEmpty())
-        return std::nullopt;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("code.pbm"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(qrAsPbm(code)) < 0)
         return std::nullopt;
     file.close();
-    QProcess process;
-    process.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return std::nullopt;
-    // In binary mode zbarimg writes the code's bytes as they are, without a line break.
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return zbarRead(path);
 }

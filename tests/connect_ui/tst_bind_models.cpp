@@ -2,6 +2,7 @@
 // each reply leads to, the texts of failures and of local checks, the QR code of the set-up, the
 // place choice and the connection settings.
 #include "connect_ui_fixture.h"
+#include "zbar_read.h"
 
 #include <QPointer>
 
@@ -21,18 +22,9 @@ namespace {
 // What zbarimg reads from the image; none when it reads nothing.
 std::optional<QString> decodeImage(const QImage &image)
 {
-    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbarimg.isEmpty())
-        return std::nullopt;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("code.png"));
-    if (!image.save(path))
-        return std::nullopt;
-    QProcess process;
-    process.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return image.save(path) ? zbarRead(path) : std::nullopt;
 }
 
 QString otherCode(const QString &code)

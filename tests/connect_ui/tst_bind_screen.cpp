@@ -2,6 +2,7 @@
 // phone and password, passes the second factor, picks the station and the screen ends bound with
 // the station's tasks; the QR code drawn on the set-up step decodes to the server's address.
 #include "connect_ui_fixture.h"
+#include "zbar_read.h"
 
 #include "controls/kelmar_icons.h"
 #include "controls/kelmar_style.h"
@@ -134,18 +135,9 @@ struct ScreenFixture : BindFixture
 
     std::optional<QString> decode(const QImage &image) const
     {
-        const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-        if (zbarimg.isEmpty())
-            return std::nullopt;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("shown.png"));
-        if (!image.save(path))
-            return std::nullopt;
-        QProcess process;
-        process.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
-        if (!process.waitForFinished(30000) || process.exitCode() != 0)
-            return std::nullopt;
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return image.save(path) ? zbarRead(path) : std::nullopt;
     }
 };
 
