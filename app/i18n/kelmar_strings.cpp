@@ -400,6 +400,26 @@ QString KelmarStrings::aboutVersion() const
     return QStringLiteral("Версия");
 }
 
+QString KelmarStrings::aboutTitle() const
+{
+    return QStringLiteral("О приложении");
+}
+
+QString KelmarStrings::aboutDevice() const
+{
+    return QStringLiteral("Устройство");
+}
+
+QString KelmarStrings::aboutBranch() const
+{
+    return QStringLiteral("Филиал");
+}
+
+QString KelmarStrings::aboutStation() const
+{
+    return QStringLiteral("Станция");
+}
+
 QString KelmarStrings::versionWithBuild(const QString &version, int build) const
 {
     return build < 1 ? version : version + QStringLiteral(", сборка ") + QString::number(build);

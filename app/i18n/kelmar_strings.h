@@ -133,6 +133,11 @@ public:
     // The about card's version row: its label, and the version with the build (the version alone
     // for a build below 1).
     virtual QString aboutVersion() const;
+    // The about sheet's title and its fact labels.
+    virtual QString aboutTitle() const;
+    virtual QString aboutDevice() const;
+    virtual QString aboutBranch() const;
+    virtual QString aboutStation() const;
     virtual QString versionWithBuild(const QString &version, int build) const;
 
     // Connection settings and the test-server bar.

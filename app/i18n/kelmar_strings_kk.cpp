@@ -348,6 +348,16 @@ QString KelmarStringsKk::aboutVersion() const
     return QStringLiteral("Нұсқа");
 }
 
+QString KelmarStringsKk::aboutTitle() const
+{
+    return QStringLiteral("Қосымша туралы");
+}
+
+QString KelmarStringsKk::aboutDevice() const
+{
+    return QStringLiteral("Құрылғы");
+}
+
 QString KelmarStringsKk::versionWithBuild(const QString &version, int build) const
 {
     return build < 1 ? version : version + QStringLiteral(", ") + QString::number(build) + QStringLiteral(" құрастыру");

@@ -79,6 +79,8 @@ public:
     QString deleteAccountDevice() const override;
     QString close() const override;
     QString aboutVersion() const override;
+    QString aboutTitle() const override;
+    QString aboutDevice() const override;
     QString versionWithBuild(const QString &version, int build) const override;
     QString connectionSettings() const override;
     QString connectionSettingsText() const override;

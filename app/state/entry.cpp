@@ -6,6 +6,7 @@
 #include "state/kds_controller.h"
 #include "state/prefs_store.h"
 #include "state/stored_keys.h"
+#include "state/update_services.h"
 #include "theme/theme_choice.h"
 #include "ui/kds_screen.h"
 #include "ui/kds_ui.h"
@@ -97,8 +98,12 @@ int kdsMain(int argc, char **argv)
     options.defaultServer = parser.value(serverOption);
     KdsController controller(*language, join, prefs, *themeChoice, std::move(options));
 
+    // 9 and 10. The program's identity and the update checker.
+    const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(kdsUpdateServices(controller));
+
     // 11. The root screen, built hidden and shown once it exists.
     KdsUi ui(controller, *themeChoice);
+    ui.screen().setUpdate(update.get());
     if (!ui.load()) {
         for (const QString &error : ui.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -144,7 +149,8 @@ int kdsMain(int argc, char **argv)
     }
 
     ui.show();
-    // 12. Start the controller without waiting.
+    // 12. Start the controller without waiting; the update checker once the screens run.
     detach(controller.start(), "start");
+    update->start();
     return app.exec();
 }

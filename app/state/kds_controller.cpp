@@ -103,11 +103,16 @@ void KdsController::setMessage(std::optional<QString> text)
     m_message = std::move(text);
 }
 
-KdsApi KdsController::_api(const QString &url, const QString &token) const
+PinnedClient &KdsController::client() const
 {
     if (!m_client)
         const_cast<KdsController *>(this)->m_client = std::make_unique<PinnedClient>();
-    return KdsApi(url, m_client.get())
+    return *m_client;
+}
+
+KdsApi KdsController::_api(const QString &url, const QString &token) const
+{
+    return KdsApi(url, &client())
         .withDeviceToken(token)
         .withTimeout(m_requestTimeout)
         .withRoute(_routeOf(url))

@@ -77,6 +77,8 @@ public:
     KdsVoice &voice() const { return *m_voice; }
     const std::optional<KdsApi> &api() const { return m_api; }
     const QString &serverUrl() const { return m_serverUrl; }
+    // The one pinned HTTP client every request of this screen goes through.
+    PinnedClient &client() const;
     bool manualServer() const { return m_manualServer; }
     bool edgeAway() const { return m_edgeAway; }
     bool online() const { return m_online; }

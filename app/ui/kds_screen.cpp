@@ -1,6 +1,7 @@
 #include "ui/kds_screen.h"
 
 #include "i18n/kelmar_language.h"
+#include "i18n/kelmar_strings.h"
 #include "i18n/strings.h"
 #include "kitchen/codes.h"
 #include "state/kds_controller.h"
@@ -8,6 +9,7 @@
 #include "ui/error_text.h"
 #include "ui/kds_texts.h"
 #include "ui/station_actions.h"
+#include "update/kelmar_update.h"
 
 #include <QDebug>
 
@@ -81,6 +83,43 @@ void KdsScreen::update()
 QString KdsScreen::windowTitle() const
 {
     return strings().appTitle();
+}
+
+void KdsScreen::setUpdate(KelmarUpdate *update)
+{
+    if (update == m_update)
+        return;
+    if (m_update)
+        disconnect(m_update, nullptr, this, nullptr);
+    m_update = update;
+    if (m_update)
+        connect(m_update, &KelmarUpdate::changed, this, &KdsScreen::updateChanged);
+    emit updateChanged();
+}
+
+KelmarUpdate *KdsScreen::updateChecker() const
+{
+    return m_update.data();
+}
+
+QString KdsScreen::appVersion() const
+{
+    return m_update ? m_update->version() : QString();
+}
+
+int KdsScreen::appBuild() const
+{
+    return m_update ? m_update->build() : 0;
+}
+
+bool KdsScreen::testServer() const
+{
+    return m_update && m_update->testServer();
+}
+
+QString KdsScreen::testServerText() const
+{
+    return strings().common().testServer();
 }
 
 QString KdsScreen::language() const

@@ -14,6 +14,7 @@
 class KdsController;
 #include "ui/kds_texts.h"
 class KelmarThemeChoice;
+class KelmarUpdate;
 class Strings;
 
 // The root of what is shown: which screen the controller's state calls for, the window title, the
@@ -38,6 +39,12 @@ private:
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(int snackSerial READ snackSerial NOTIFY snackChanged)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    // The update checker's facts: the program's version (empty without the checker) and whether
+    // the server is a test server, with the bar's text.
+    Q_PROPERTY(QString appVersion READ appVersion NOTIFY updateChanged)
+    Q_PROPERTY(int appBuild READ appBuild NOTIFY updateChanged)
+    Q_PROPERTY(bool testServer READ testServer NOTIFY updateChanged)
+    Q_PROPERTY(QString testServerText READ testServerText NOTIFY languageChanged)
 
 public:
     KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
@@ -58,6 +65,14 @@ public:
     KdsController &controller() const { return m_controller; }
     KelmarThemeChoice &themeChoice() const { return m_themeChoice; }
     const Strings &strings() const;
+
+    // The update checker the screens read; may be none (then no version and no test-server bar).
+    void setUpdate(KelmarUpdate *update);
+    KelmarUpdate *updateChecker() const;
+    QString appVersion() const;
+    int appBuild() const;
+    bool testServer() const;
+    QString testServerText() const;
 
     // The offline screen's buttons.
     Q_INVOKABLE void retryNow();
@@ -87,6 +102,7 @@ signals:
     void languageChanged();
     void themeChanged();
     void snackChanged();
+    void updateChanged();
 
 private:
     void update();
@@ -98,4 +114,5 @@ private:
     QString m_snackText;
     int m_snackSerial = 0;
     QTimer m_snackTimer;
+    QPointer<KelmarUpdate> m_update;
 };

@@ -267,3 +267,18 @@ QString KdsTexts::vembaCaption() const
     const Strings &s = strings();
     return s.common().vembaCaption().value_or(QString());
 }
+
+QString KdsTexts::aboutTitle() const
+{
+    return strings().common().aboutTitle();
+}
+
+QString KdsTexts::deleteAccount() const
+{
+    return strings().common().deleteAccount();
+}
+
+QString KdsTexts::deleteAccountDevice() const
+{
+    return strings().common().deleteAccountDevice();
+}

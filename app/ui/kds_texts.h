@@ -57,6 +57,9 @@ class KdsTexts : public QObject
     Q_PROPERTY(QString linkOnline READ linkOnline NOTIFY changed)
     Q_PROPERTY(QString linkOffline READ linkOffline NOTIFY changed)
     Q_PROPERTY(QString vembaCaption READ vembaCaption NOTIFY changed)
+    Q_PROPERTY(QString aboutTitle READ aboutTitle NOTIFY changed)
+    Q_PROPERTY(QString deleteAccount READ deleteAccount NOTIFY changed)
+    Q_PROPERTY(QString deleteAccountDevice READ deleteAccountDevice NOTIFY changed)
 
 public:
     explicit KdsTexts(KelmarLanguage &language, QObject *parent = nullptr);
@@ -105,6 +108,9 @@ public:
     QString linkOnline() const;
     QString linkOffline() const;
     QString vembaCaption() const;
+    QString aboutTitle() const;
+    QString deleteAccount() const;
+    QString deleteAccountDevice() const;
 
 signals:
     void changed();

@@ -236,9 +236,30 @@ QVariantList TopBarModel::entries() const
     };
     return {entry("menuLanguage", s.screenLanguage(), "translate"),
             entry("menuTheme", s.screenThemeTitle(), "contrast"),
+            entry("menuAbout", s.common().aboutTitle(), "info"),
             entry("menuRefresh", s.refresh(), "refresh"),
             entry("unpair", s.unpair(), "linkOff"),
-            entry("leaveNetwork", s.common().changeNetwork(), "swap")};
+            entry("leaveNetwork", s.common().changeNetwork(), "swap"),
+            entry("deleteAccount", s.common().deleteAccount(), "personMinus")};
+}
+
+QVariantList TopBarModel::aboutRows() const
+{
+    if (!hasDevice())
+        return {};
+    const Strings &s = m_screen->strings();
+    const KdsController &c = m_screen->controller();
+    const DeviceInfo &device = *c.device();
+    const auto row = [](const QString &label, const QVariant &value) {
+        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+    };
+    QStringList names;
+    for (const Staff &cook : c.staff())
+        names.append(cook.name);
+    return {row(s.common().aboutDevice(), device.name),
+            row(s.common().aboutBranch(), device.restaurantName),
+            row(s.common().aboutStation(), device.stationName ? QVariant(*device.stationName) : QVariant()),
+            row(s.onLine(), names.isEmpty() ? s.nobodyOnLine() : names.join(QStringLiteral(", ")))};
 }
 
 QVariantMap TopBarModel::confirmation(const QString &kind, const QString &id) const

@@ -41,6 +41,8 @@ class TopBarModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList readyTasks READ readyTasks NOTIFY changed)
     Q_PROPERTY(QVariantList upcomingTasks READ upcomingTasks NOTIFY changed)
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // The about sheet's facts: [{label, value}], the value absent when the device has none.
+    Q_PROPERTY(QVariantList aboutRows READ aboutRows NOTIFY changed)
 
 public:
     explicit TopBarModel(QObject *parent = nullptr);
@@ -74,6 +76,7 @@ public:
     QVariantList upcomingTasks() const;
     // {key, text, icon} of the menu's entries, in order.
     QVariantList entries() const;
+    QVariantList aboutRows() const;
 
     // What a confirmation says: {key, title, text, action, danger}. Kinds: "unpair",
     // "leaveNetwork", "startNow" (id: task id), "leave" (id: the cook's user id).

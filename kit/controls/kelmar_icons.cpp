@@ -246,6 +246,20 @@ const QHash<QString, Draw> &icons()
              lines(p, c, {{20, 16}, {4, 16}});
              lines(p, c, {{8, 12}, {4, 16}, {8, 20}});
          }},
+        {QStringLiteral("flask"), [](QPainter &p, const QColor &c) {
+             QPainterPath flask;
+             flask.moveTo(9.5, 3.5);
+             flask.lineTo(9.5, 9.5);
+             flask.lineTo(4.5, 18.5);
+             flask.quadTo(4, 20.5, 6, 20.5);
+             flask.lineTo(18, 20.5);
+             flask.quadTo(20, 20.5, 19.5, 18.5);
+             flask.lineTo(14.5, 9.5);
+             flask.lineTo(14.5, 3.5);
+             p.strokePath(flask, stroke(c));
+             lines(p, c, {{8, 3.5}, {16, 3.5}});
+             lines(p, c, {{7, 15}, {17, 15}});
+         }},
         {QStringLiteral("personMinus"), [](QPainter &p, const QColor &c) {
              circle(p, c, {9, 8}, 3.6);
              QPainterPath body;

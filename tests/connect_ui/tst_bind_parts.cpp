@@ -1,11 +1,14 @@
 // The entry kit's small decisions without a server: the language switch's segments, selection and
-// choice, the about card's rows, and the texts of the account deletion sheet.
+// choice, the about card's rows, the texts of the account deletion sheet, and the network's logo.
 #include "connect/ui/about_card.h"
+#include "connect/ui/network_logo.h"
 #include "connect/ui/connect_ui_texts.h"
 #include "connect/ui/language_choice.h"
 #include "i18n/kelmar_language.h"
 #include "i18n/kelmar_strings.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,6 +33,17 @@ QStringList rowTexts(const QVariantList &rows)
     return out;
 }
 
+QByteArray encoded(const char *format, QSize size = {30, 12})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 } // namespace
 
 class TestBindParts : public QObject
@@ -45,6 +59,9 @@ private slots:
     void aboutCardFollowsItsSettings();
     void accountDeletionTexts_data();
     void accountDeletionTexts();
+    void logoSource_data();
+    void logoSource();
+    void logoAndMark();
 };
 
 void TestBindParts::languageSwitchSegments()
@@ -198,6 +215,50 @@ void TestBindParts::accountDeletionTexts()
     QCOMPARE(texts.value(QStringLiteral("deleteAccount")).toString(), title);
     QCOMPARE(texts.value(QStringLiteral("deleteAccountDevice")).toString(), text);
     QCOMPARE(texts.value(QStringLiteral("close")).toString(), close);
+}
+
+void TestBindParts::logoSource_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("type");  // empty: no image
+    const QByteArray png = encoded("PNG");
+    QTest::newRow("png") << png << QStringLiteral("image/png");
+    QTest::newRow("jpeg") << encoded("JPEG") << QStringLiteral("image/jpeg");
+    QTest::newRow("none") << QByteArray() << QString();
+    QTest::newRow("not an image") << QByteArray("<html>Not found</html>") << QString();
+    QTest::newRow("cut short") << png.left(png.size() / 2) << QString();
+}
+
+void TestBindParts::logoSource()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, type);
+    const std::optional<QUrl> source = networkLogoSource(bytes);
+    QCOMPARE(source.has_value(), !type.isEmpty());
+    if (!source)
+        return;
+    const QString text = source->toString();
+    const QString prefix = QStringLiteral("data:") + type + QStringLiteral(";base64,");
+    QVERIFY2(text.startsWith(prefix), qPrintable(text.left(40)));
+    QCOMPARE(QByteArray::fromBase64(text.mid(prefix.size()).toLatin1()), bytes);
+}
+
+void TestBindParts::logoAndMark()
+{
+    KelmarNetworkLogo logo;
+    QSignalSpy changed(&logo, &KelmarNetworkLogo::changed);
+    logo.setName(QStringLiteral(" пицца"));
+    QCOMPARE(logo.initial(), QStringLiteral("П"));
+    QVERIFY(!logo.hasImage());
+    logo.setBytes(encoded("PNG"));
+    QVERIFY(logo.hasImage());
+    QCOMPARE(changed.count(), 2);
+    // Bytes that stop being an image fall back to the name.
+    logo.setBytes("garbage");
+    QVERIFY(!logo.hasImage());
+    QVERIFY(logo.source().isEmpty());
+    logo.setName(QStringLiteral("  "));
+    QCOMPARE(logo.initial(), QStringLiteral("K"));
 }
 
 QTEST_GUILESS_MAIN(TestBindParts)

@@ -11,6 +11,7 @@
 #include "ui/kds_theme.h"
 #include "ui/kds_ui.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QtTest>
 #include <QQmlApplicationEngine>
@@ -168,6 +169,7 @@ private slots:
     void wrongPasswordUnderTheField();
     void languageSwitchInTheFrame();
     void accountDeletionSheetAndAboutCard();
+    void networkMarkShowsTheLogo();
 };
 
 void TestBindScreen::signInPickAndWork()
@@ -273,6 +275,40 @@ void TestBindScreen::accountDeletionSheetAndAboutCard()
     QVERIFY(f.tap(QStringLiteral("accountDeletionClose")));
     QTRY_VERIFY(!sheet->property("visible").toBool());
     QCOMPARE(f.controller->device().has_value(), paired);
+    QVERIFY2(f.warnings.isEmpty(), qPrintable(f.warnings.join(u'\n')));
+}
+
+void TestBindScreen::networkMarkShowsTheLogo()
+{
+    ScreenFixture f;
+    QVERIFY(f.waitShown(QStringLiteral("signInSubtitle")));
+    QImage picture(120, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const auto joinWith = [&](const std::optional<QByteArray> &logo) {
+        f.join->joined(NetworkLink(QStringLiteral("DASTAR"), std::nullopt, QStringLiteral("Дастархан"),
+                                   f.server->base(), QStringLiteral("https://logo.example/d.png"), logo));
+    };
+
+    // A logo that is an image: the image, 40 high, fitted to its shape.
+    joinWith(png);
+    QVERIFY(f.waitShown(QStringLiteral("networkLogoImage")));
+    auto *image = f.item(QStringLiteral("networkLogoImage"));
+    QTRY_COMPARE(image->property("status").toInt(), 1);  // Image.Ready
+    QCOMPARE(image->height(), 40.0);
+    QCOMPARE(image->property("paintedWidth").toReal(), 120.0);
+    QVERIFY(!f.waitShown(QStringLiteral("networkInitial"), 0));
+
+    // Bytes that are no image, and no logo at all: the first letter on the square.
+    for (const auto &logo : {std::optional<QByteArray>("<html>"), std::optional<QByteArray>()}) {
+        joinWith(logo);
+        QVERIFY(f.waitShown(QStringLiteral("networkInitial")));
+        QCOMPARE(f.item(QStringLiteral("networkInitial"))->property("text").toString(), QStringLiteral("Д"));
+        QVERIFY(!f.waitShown(QStringLiteral("networkLogoImage"), 0));
+    }
     QVERIFY2(f.warnings.isEmpty(), qPrintable(f.warnings.join(u'\n')));
 }
 

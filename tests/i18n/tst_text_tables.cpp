@@ -263,6 +263,10 @@ private slots:
         row("deleteAccountDevice", [](const KelmarStrings &s) { return s.deleteAccountDevice(); });
         row("close", [](const KelmarStrings &s) { return s.close(); });
         row("aboutVersion", [](const KelmarStrings &s) { return s.aboutVersion(); });
+        row("aboutTitle", [](const KelmarStrings &s) { return s.aboutTitle(); });
+        row("aboutDevice", [](const KelmarStrings &s) { return s.aboutDevice(); });
+        row("aboutBranch", [](const KelmarStrings &s) { return s.aboutBranch(); }, true);
+        row("aboutStation", [](const KelmarStrings &s) { return s.aboutStation(); }, true);
         row("versionWithBuild", [](const KelmarStrings &s) { return s.versionWithBuild(QStringLiteral("0.1.0"), 17); });
         row("connectionSettings", [](const KelmarStrings &s) { return s.connectionSettings(); });
         row("connectionSettingsText", [](const KelmarStrings &s) { return s.connectionSettingsText(); });

@@ -3,6 +3,8 @@
 // bar. Controls are found by their keys, as automation finds them.
 #include "ui_fixture.h"
 
+#include "connect/ui/about_card.h"
+#include "i18n/kelmar_strings.h"
 #include "i18n/kelmar_language.h"
 #include "i18n/strings.h"
 #include "kitchen/clock.h"
@@ -43,6 +45,18 @@ int posts(const devserver::DevServer &server, const QString &suffix)
 QString serverTaskStatus(devserver::DevServer &server, const QString &taskId)
 {
     return server.task(taskId).value(QStringLiteral("status")).toString();
+}
+
+// Pairs the screen to the bar, waits for its cooks and opens the screen menu.
+KdsController &openBarMenu(UiFixture &f)
+{
+    f.pair(f.server->bindStation(f.server->demo().barStationId));
+    KdsController &c = f.open();
+    if (!QTest::qWaitFor([&c] { return !c.staff().isEmpty(); }, 5000))
+        qWarning("nobody came on the line");
+    if (!f.tap(QStringLiteral("deviceMenu")))
+        qWarning("the screen menu button is not shown");
+    return c;
 }
 
 } // namespace
@@ -584,7 +598,8 @@ private slots:
         QCOMPARE(f.text(QStringLiteral("staffLabel")), QStringLiteral("На линии"));
         QVERIFY(f.isShown(QStringLiteral("staff-u-cook-1")));
         QCOMPARE(f.text(QStringLiteral("menuDeviceName")), c.device()->name);
-        for (const char *key : {"menuLanguage", "menuTheme", "menuRefresh", "unpair", "leaveNetwork", "menuDone"})
+        for (const char *key : {"menuLanguage", "menuTheme", "menuAbout", "menuRefresh", "unpair", "leaveNetwork",
+                                "deleteAccount", "menuDone"})
             QVERIFY2(f.isShown(QLatin1String(key)), key);
 
         // Remaking a finished task: the cause's text goes to the server.
@@ -632,14 +647,88 @@ private slots:
         QTRY_COMPARE(f.text(QStringLiteral("teamTap")), QStringLiteral("Басу линиядағылардың бәріне есептеледі"));
     }
 
+    void aboutAndAccountDeletion()
+    {
+        UiFixture f;
+        KdsController &c = openBarMenu(f);
+        QVERIFY(!c.staff().isEmpty());
+
+        // The about sheet: device, branch, station, the cooks on the line, then the version.
+        QVERIFY(f.waitFor(QStringLiteral("menuAbout")));
+        QVERIFY(f.tap(QStringLiteral("menuAbout")));
+        QVERIFY(f.waitFor(QStringLiteral("closeAbout")));
+        QCOMPARE(f.text(QStringLiteral("about-Устройство")), c.device()->name);
+        QCOMPARE(f.text(QStringLiteral("about-Филиал")), c.device()->restaurantName);
+        QCOMPARE(f.text(QStringLiteral("about-Станция")), c.device()->stationName.value_or(QString()));
+        QStringList names;
+        for (const Staff &cook : c.staff())
+            names << cook.name;
+        QCOMPARE(f.text(QStringLiteral("about-На линии")), names.join(QStringLiteral(", ")));
+        QCOMPARE(f.text(QStringLiteral("about-Версия")), QStringLiteral("0.1.0, сборка 17"));
+        QVERIFY(f.tap(QStringLiteral("aboutDone")));
+        QVERIFY(f.waitFor(QStringLiteral("closeAbout"), false));
+        QVERIFY(f.isShown(QStringLiteral("closeMenu")));
+
+        // The account deletion notice explains and deletes nothing.
+        QVERIFY(f.tap(QStringLiteral("deleteAccount")));
+        QVERIFY(f.waitFor(QStringLiteral("accountDeletionText")));
+        QVERIFY(f.text(QStringLiteral("accountDeletionText")).startsWith(u"На этом экране нет личного аккаунта"));
+        QVERIFY(f.tap(QStringLiteral("accountDeletionClose")));
+        QVERIFY(f.waitFor(QStringLiteral("accountDeletionText"), false));
+        QVERIFY(c.device().has_value());
+        QVERIFY(f.isShown(QStringLiteral("closeMenu")));
+    }
+
+    void testServerBar()
+    {
+        // The local server calls itself a development server: the bar warns above every page,
+        // and goes once the server says it is the production one.
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        KdsController &c = f.open();
+        QTRY_VERIFY(c.device().has_value());
+        QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        QVERIFY(!f.isShown(QStringLiteral("testServerBar")));
+        waitForTask(f.update->check());
+        QVERIFY(f.waitFor(QStringLiteral("testServerBar")));
+        QCOMPARE(f.text(QStringLiteral("testServerText")),
+                 QStringLiteral("Тестовое подключение: заказы и деньги здесь не настоящие"));
+        const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
+        const QQuickItem *page = f.item(QStringLiteral("page"));
+        QCOMPARE(bar->y(), 0.0);
+        QCOMPARE(page->y(), bar->height());
+
+        f.server->network().settings().environment = QStringLiteral("production");
+        waitForTask(f.update->check());
+        QVERIFY(f.waitFor(QStringLiteral("testServerBar"), false));
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
+    }
+
+    void aboutRowsOfEachDevice()
+    {
+        // A status board has no station: its card has no station row; nobody on the line is said.
+        UiFixture f;
+        f.pair(f.server->bindBoard());
+        KdsController &c = f.open();
+        QTRY_VERIFY(c.device().has_value());
+        TopBarModel bar;
+        bar.setScreen(&f.ui->screen());
+        bar.componentComplete();
+        const QVariantList rows = bar.aboutRows();
+        QCOMPARE(rows.size(), 4);
+        QVERIFY(rows.at(2).toMap().value(QStringLiteral("value")).isNull());
+        QCOMPARE(rows.at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("На линии никого нет"));
+        const QVariantList shown = KelmarAboutCard::shown(rows, std::nullopt, KelmarStrings::instance());
+        QCOMPARE(shown.size(), 3);
+        for (const QVariant &row : shown)
+            QVERIFY(row.toMap().value(QStringLiteral("label")).toString() != QStringLiteral("Станция"));
+    }
+
     void leaveLine()
     {
         UiFixture f;
-        const QString bar = f.server->demo().barStationId;
-        f.pair(f.server->bindStation(bar));
-        KdsController &c = f.open();
-        QTRY_VERIFY(!c.staff().isEmpty());
-        QVERIFY(f.tap(QStringLiteral("deviceMenu")));
+        KdsController &c = openBarMenu(f);
+        QVERIFY(!c.staff().isEmpty());
         const QString userId = c.staff().first().userId;
         QVERIFY(f.waitFor(QStringLiteral("staff-") + userId));
         // A chip shows the first two words; the confirmation names the whole name.

@@ -10,6 +10,7 @@
 #include "ui/kds_ui.h"
 #include "ui/station_model.h"
 #include "ui/top_bar_model.h"
+#include "state/update_services.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,6 +21,8 @@
 struct UiFixture : ServerFixture
 {
     std::unique_ptr<KdsUi> ui;
+    // The update checker the screens read, not started: tests run its checks themselves.
+    std::unique_ptr<KelmarUpdate> update;
 
     UiFixture() { KdsUi::prepareApplication(); }
     ~UiFixture()
@@ -27,6 +30,7 @@ struct UiFixture : ServerFixture
         // The window goes before the controller it reads; the controller's requests under way end
         // while everything they resume into is alive.
         ui.reset();
+        update.reset();
         drain();
         controller.reset();
     }
@@ -56,10 +60,13 @@ struct UiFixture : ServerFixture
     }
 
     // Builds the controller and the interface, shows the window at the size and starts.
-    KdsController &open(QSize size = {1280, 720}, KdsControllerOptions options = quick(), bool startNow = true)
+    KdsController &open(QSize size = {1280, 720}, KdsControllerOptions options = quick(), bool startNow = true,
+                        const QString &directoryUrl = {})
     {
-        KdsController &c = build(std::move(options));
+        KdsController &c = build(std::move(options), directoryUrl);
         ui = std::make_unique<KdsUi>(c, *theme);
+        update = KelmarUpdate::released(kdsUpdateServices(c));
+        ui->screen().setUpdate(update.get());
         if (!ui->load())
             qFatal("the views do not load: %s", qPrintable(ui->errors().join(u'\n')));
         ui->window()->resize(size);

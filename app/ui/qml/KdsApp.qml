@@ -27,10 +27,21 @@ KelmarWindow {
         value: KdsLayout.textScale(window.width, window.height)
     }
 
+    TestServerBar {
+        id: testServerBar
+        z: 1
+        width: parent.width
+        shown: window.screen.testServer
+        text: window.screen.testServerText
+    }
+
     Loader {
         id: page
         objectName: "page"
-        anchors.fill: parent
+        anchors.top: testServerBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         focus: true
         sourceComponent: {
             switch (window.screen.screen) {

@@ -25,6 +25,10 @@ KelmarSheet {
             sheets.open(sheets.languageSheet, {})
         } else if (key === "menuTheme") {
             sheets.open(sheets.themeSheet, {})
+        } else if (key === "menuAbout") {
+            sheets.open(sheets.aboutSheet, { bar: menu.bar })
+        } else if (key === "deleteAccount") {
+            sheets.open(sheets.accountDeletionSheet, {})
         } else if (key === "menuRefresh") {
             bar.refresh()
         } else if (key === "unpair") {

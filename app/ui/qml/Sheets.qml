@@ -1,5 +1,6 @@
 import QtQml
 import QtQuick
+import Kelmar.Connect
 import Kds.Ui
 
 // Opens the kitchen's sheets over a page; each sheet lives while it is open. The sheets' kinds
@@ -14,6 +15,10 @@ QtObject {
     property Component problemSheet: Component { ProblemSheet { texts: sheetsObject.screen.texts } }
     property Component languageSheet: Component { LanguageSheet { screen: sheetsObject.screen } }
     property Component themeSheet: Component { ThemeSheet { screen: sheetsObject.screen } }
+    property Component aboutSheet: Component { AboutSheet { screen: sheetsObject.screen } }
+    property Component accountDeletionSheet: Component {
+        KelmarDeviceAccountDeletionSheet { texts: sheetsObject.screen.texts }
+    }
     property Component cardMenuSheet: Component { CardMenuSheet { sheets: sheetsObject; texts: sheetsObject.screen.texts } }
     property Component screenMenu: Component { ScreenMenu { sheets: sheetsObject } }
 

@@ -6,7 +6,10 @@ KelmarPressable {
     id: root
     property string text
     property bool chosen: false
-    property string leading
+    // A network's tile leads with its mark.
+    property bool showMark: false
+    property string markName
+    property var markLogo
     width: parent ? parent.width : 300
     implicitHeight: 64
     radius: 14
@@ -24,12 +27,14 @@ KelmarPressable {
         spacing: 12
         anchors.verticalCenter: parent.verticalCenter
         NetworkMark {
-            visible: root.leading.length > 0
-            initial: root.leading
+            id: mark
+            visible: root.showMark
+            name: root.markName
+            logo: root.markLogo
         }
         KelmarText {
             anchors.verticalCenter: parent.verticalCenter
-            width: root.width - 80
+            width: root.width - 80 - (mark.visible ? mark.width + 12 : 0)
             elide: Text.ElideRight
             text: root.text
             size: 17

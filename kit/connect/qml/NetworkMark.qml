@@ -1,18 +1,41 @@
 import QtQuick
 import Kelmar.Controls
+import Kelmar.Connect
 
-// A network's mark without its logo: the first letter of its name on a rounded square.
-Rectangle {
-    property string initial
-    width: 40
+// A network's mark, 40 points high: its logo when the logo's bytes are an image, else the first
+// letter of its name on a rounded square in the brand colour.
+Item {
+    id: root
+    property var logo
+    property string name
+    readonly property bool hasImage: networkLogo.hasImage
+    objectName: "networkMark"
     height: 40
-    radius: 11.2
-    color: KelmarStyle.action
-    KelmarText {
-        anchors.centerIn: parent
-        text: parent.initial
-        color: KelmarStyle.onAction
-        size: 20
-        font.weight: Font.Bold
+    width: hasImage ? networkLogo.width : 40
+
+    KelmarNetworkLogo {
+        id: letter
+        name: root.name
+    }
+    NetworkLogo {
+        id: networkLogo
+        visible: root.hasImage
+        bytes: root.logo
+        name: root.name
+        size: 40
+    }
+    Rectangle {
+        visible: !root.hasImage
+        anchors.fill: parent
+        radius: 11.2
+        color: KelmarStyle.action
+        KelmarText {
+            objectName: "networkInitial"
+            anchors.centerIn: parent
+            text: letter.initial
+            color: KelmarStyle.onAction
+            size: 20
+            font.weight: Font.Bold
+        }
     }
 }

@@ -26,7 +26,7 @@ Column {
     Row {
         visible: root.model.hasNetwork
         spacing: 12
-        NetworkMark { initial: root.model.networkInitial }
+        NetworkMark { name: root.model.networkName; logo: root.model.networkLogo }
         KelmarText {
             objectName: "signInNetwork"
             anchors.verticalCenter: parent.verticalCenter
@@ -132,7 +132,9 @@ Column {
                 objectName: "chooseNetwork-" + index
                 width: parent.width
                 text: modelData.name
-                leading: modelData.initial
+                markName: modelData.name
+                markLogo: modelData.logo
+                showMark: true
                 enabled: !root.form.busy
                 onActivated: root.form.choose(index)
             }

@@ -8,14 +8,13 @@ Rectangle {
     property bool shown: false
     objectName: "testServerBar"
     visible: shown
-    width: parent ? parent.width : 0
     height: shown ? label.implicitHeight + 16 : 0
     color: KelmarStyle.warningTint
     Row {
         x: 16
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
-        KelmarIcon { name: "warning"; color: KelmarStyle.warningInk; size: 18; anchors.verticalCenter: parent.verticalCenter }
-        KelmarText { id: label; text: root.text; color: KelmarStyle.warningInk; size: 14; font.weight: Font.DemiBold }
+        KelmarIcon { name: "flask"; color: KelmarStyle.warningInk; size: 18; anchors.verticalCenter: parent.verticalCenter }
+        KelmarText { id: label; objectName: "testServerText"; text: root.text; color: KelmarStyle.warningInk; size: 14; font.weight: Font.DemiBold }
     }
 }

@@ -28,10 +28,13 @@ void KelmarBindModel::setScreen(KdsScreen *screen)
         return;
     if (m_screen)
         disconnect(m_screen, nullptr, this, nullptr);
+    disconnect(m_joinConnection);
     m_screen = screen;
     if (m_screen) {
         connect(m_screen, &KdsScreen::changed, this, &KelmarBindModel::update);
         connect(m_screen, &KdsScreen::languageChanged, this, &KelmarBindModel::changed);
+        // The joined network's name and logo show on the sign-in page.
+        m_joinConnection = connect(&m_screen->controller().join(), &NetworkJoin::changed, this, &KelmarBindModel::changed);
     }
     emit screenChanged();
     m_built = false;
@@ -139,6 +142,16 @@ QString KelmarBindModel::networkLine() const
 QString KelmarBindModel::networkInitial() const
 {
     return hasNetwork() ? kelmarNetworkInitial(m_screen->controller().join().link()->name()) : QString();
+}
+
+QString KelmarBindModel::networkName() const
+{
+    return hasNetwork() ? m_screen->controller().join().link()->name() : QString();
+}
+
+QByteArray KelmarBindModel::networkLogo() const
+{
+    return hasNetwork() ? m_screen->controller().join().link()->logo().value_or(QByteArray()) : QByteArray();
 }
 
 QString KelmarBindModel::notice() const

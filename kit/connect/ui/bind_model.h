@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,6 +36,8 @@ private:
     Q_PROPERTY(bool hasNetwork READ hasNetwork NOTIFY changed)
     Q_PROPERTY(QString networkLine READ networkLine NOTIFY changed)
     Q_PROPERTY(QString networkInitial READ networkInitial NOTIFY changed)
+    Q_PROPERTY(QString networkName READ networkName NOTIFY changed)
+    Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(KelmarLanguage *language READ language NOTIFY screenChanged)
 
@@ -53,6 +56,9 @@ public:
     // "Сеть «…»" of the joined network; empty without one.
     QString networkLine() const;
     QString networkInitial() const;
+    // The joined network's name and logo bytes; empty without a network or a logo.
+    QString networkName() const;
+    QByteArray networkLogo() const;
     // The controller's status line on the first step; empty when none.
     QString notice() const;
     // The controller's language, for the entry frame's switch; null without a screen.
@@ -90,4 +96,5 @@ private:
     QPointer<KelmarSignInForm> m_signIn;
     QPointer<KelmarPlaceForm> m_place;
     QPointer<KelmarConnectionForm> m_connection;
+    QMetaObject::Connection m_joinConnection;
 };

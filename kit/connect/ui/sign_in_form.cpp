@@ -130,7 +130,8 @@ QVariantList KelmarSignInForm::networks() const
     for (const KelmarLoginNetwork &network : m_choose->networks) {
         list.append(QVariantMap{{QStringLiteral("name"), network.name()},
                                 {QStringLiteral("initial"), kelmarNetworkInitial(network.name())},
-                                {QStringLiteral("hasLogo"), network.logo().has_value()}});
+                                {QStringLiteral("hasLogo"), network.logo().has_value()},
+                                {QStringLiteral("logo"), network.logo().value_or(QByteArray())}});
     }
     return list;
 }

@@ -99,7 +99,7 @@ public:
     QString mainButtonText() const;
     // "Сеть «…»" for the network the reply of the step names; empty when none.
     QString networkLine() const;
-    // The choose step's networks: {name, initial, hasLogo}.
+    // The choose step's networks: {name, initial, hasLogo, logo}.
     QVariantList networks() const;
     QString setupUri() const;
     QString setupKey() const;

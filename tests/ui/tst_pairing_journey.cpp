@@ -1,0 +1,87 @@
+// A fresh program paired the way a person pairs it: the program's own window, offscreen, over the
+// local server, with the protected store on the real Secret Service. The administrator types the
+// phone and password the local server prints, the one branch is chosen by itself, the station is
+// picked, and the station screen shows the server's order; the device token is in the keyring and
+// nowhere in the settings file.
+#include "ui_fixture.h"
+
+#include "state/secure_store.h"
+
+#include <QFile>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Focuses the field and types the text key by key, as a keyboard would.
+bool typeInto(UiFixture &f, const QString &name, const QString &text)
+{
+    QQuickItem *field = f.item(name);
+    if (!field || !UiFixture::shown(field))
+        return false;
+    field->forceActiveFocus();
+    for (const QChar c : text)
+        QTest::keyClick(f.window(), c.toLatin1());
+    return true;
+}
+
+// Reads a key of the real keyring through a store of its own.
+std::optional<QString> keyringValue(const QString &service, const QString &key)
+{
+    KeychainSecureStore store(service);
+    return waitForTask(store.read(key));
+}
+
+} // namespace
+
+class TestPairingJourney : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshProgramToLiveStation()
+    {
+        const QString service = QStringLiteral("vemba-kds-journey");
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(hot, {QStringLiteral("Плов")});
+        KdsControllerOptions options = UiFixture::quick();
+        options.secure = std::make_unique<KeychainSecureStore>(service);
+        f.open({1280, 900}, std::move(options), false, f.server->base());
+        f.directory->setProbeUrl(f.server->origin().toString() + QStringLiteral("/generate_204"));
+        f.start();
+
+        // The bind screen of a program that was never paired.
+        QVERIFY(f.waitFor(QStringLiteral("phoneField"), true, 15000));
+        QVERIFY(typeInto(f, QStringLiteral("phoneField"), f.server->adminPhone()));
+        QVERIFY(typeInto(f, QStringLiteral("passwordField"), f.server->demo().adminPassword));
+        QVERIFY(f.tap(QStringLiteral("signInButton")));
+
+        // The place page: the branch is the only one and is chosen; the person picks the station.
+        const QString tile = QStringLiteral("bindOption-KDS_STATION:") + hot;
+        QVERIFY(f.waitFor(tile, true, 15000));
+        for (int attempt = 0; attempt < 10 && !f.item(tile)->property("chosen").toBool(); ++attempt) {
+            QVERIFY(f.tap(tile));
+            for (int waited = 0; waited < 500 && !f.item(tile)->property("chosen").toBool(); waited += 20)
+                QTest::qWait(20);
+        }
+        QVERIFY(f.item(tile)->property("chosen").toBool());
+        QVERIFY(f.tap(QStringLiteral("bindButton")));
+
+        // The live station with the server's order on a card.
+        QVERIFY(f.waitFor(QStringLiteral("stationScreen"), true, 15000));
+        QVERIFY(f.waitFor(QStringLiteral("task-") + order.taskOfStation.value(hot), true, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->live(), 15000);
+
+        // The token is in the keyring, and not in the settings file.
+        const std::optional<QString> token = keyringValue(service, QStringLiteral("deviceToken"));
+        QVERIFY(token && !token->isEmpty());
+        QCOMPARE(f.controller->api()->deviceToken(), token);
+        QFile settings(f.prefs->fileName());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(!settings.readAll().contains(token->toUtf8()));
+    }
+};
+
+QTEST_MAIN(TestPairingJourney)
+#include "tst_pairing_journey.moc"
