@@ -121,9 +121,7 @@ KdsApi KdsController::_api(const QString &url, const QString &token) const
 
 KdsApi KdsController::personClient(const QString &server) const
 {
-    if (!m_client)
-        const_cast<KdsController *>(this)->m_client = std::make_unique<PinnedClient>();
-    return KdsApi(server, m_client.get()).withTimeout(m_requestTimeout).withLanguage(&m_language);
+    return KdsApi(server, &client()).withTimeout(m_requestTimeout).withLanguage(&m_language);
 }
 
 // ---------------------------------------------------------------- start-up

@@ -33,6 +33,18 @@ bool hasKazakhLetters(const QString &text)
     return false;
 }
 
+// One entry of a table in both languages: the Russian text is there and has no Kazakh letters; the
+// Kazakh one is a translation unless the entry is listed as the same in both.
+void checkEntry(const QString &ru, const QString &kk, bool shared)
+{
+    QVERIFY(!ru.isEmpty());
+    QVERIFY2(!hasKazakhLetters(ru), qPrintable("Kazakh letters in the Russian table: " + ru));
+    if (shared)
+        QCOMPARE(kk, ru);
+    else
+        QVERIFY2(kk != ru, qPrintable("no Kazakh translation: " + ru));
+}
+
 } // namespace
 
 class TestTextTables : public QObject
@@ -170,12 +182,7 @@ private slots:
         QFETCH(bool, shared);
         const QString ru = entry(Strings::instance());
         const QString kk = entry(stringsFor(QStringLiteral("kk")));
-        QVERIFY(!ru.isEmpty());
-        QVERIFY2(!hasKazakhLetters(ru), qPrintable("Kazakh letters in the Russian table: " + ru));
-        if (shared)
-            QCOMPARE(kk, ru);
-        else
-            QVERIFY2(kk != ru, qPrintable("no Kazakh translation: " + ru));
+        checkEntry(ru, kk, shared);
     }
 
     // Every shared entry, with sample arguments; same rules as above.
@@ -295,12 +302,7 @@ private slots:
         QFETCH(bool, shared);
         const QString ru = entry(KelmarStrings::instance());
         const QString kk = entry(kelmarStringsFor(QStringLiteral("kk")));
-        QVERIFY(!ru.isEmpty());
-        QVERIFY2(!hasKazakhLetters(ru), qPrintable("Kazakh letters in the Russian table: " + ru));
-        if (shared)
-            QCOMPARE(kk, ru);
-        else
-            QVERIFY2(kk != ru, qPrintable("no Kazakh translation: " + ru));
+        checkEntry(ru, kk, shared);
     }
 
     void tablesByCode_data()

@@ -11,6 +11,8 @@ Item {
     property real size: 40
     property real maxWidth: 220
     readonly property bool hasImage: logo.hasImage
+    // The mark's letter for the name, for when there is no image.
+    readonly property string initial: logo.initial
     height: size
     implicitWidth: hasImage ? image.paintedWidth : Math.min(label.implicitWidth, maxWidth)
     width: implicitWidth

@@ -13,10 +13,6 @@ Item {
     height: 40
     width: hasImage ? networkLogo.width : 40
 
-    KelmarNetworkLogo {
-        id: letter
-        name: root.name
-    }
     NetworkLogo {
         id: networkLogo
         visible: root.hasImage
@@ -32,7 +28,7 @@ Item {
         KelmarText {
             objectName: "networkInitial"
             anchors.centerIn: parent
-            text: letter.initial
+            text: networkLogo.initial
             color: KelmarStyle.onAction
             size: 20
             font.weight: Font.Bold

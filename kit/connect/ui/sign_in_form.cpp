@@ -344,7 +344,8 @@ void KelmarSignInForm::saveNewPassword()
     std::optional<QString> code;
     if (m_needsCode && !trimmed.isEmpty())
         code = trimmed;
-    attemptSave(m_newPassword, code);
+    attempt<KelmarNewPasswordProblem, KelmarNewPasswordProblem>(
+        [save = m_newPasswordReply->save, fresh = m_newPassword, code] { return save(fresh, code); });
 }
 
 void KelmarSignInForm::brandTapped()
@@ -355,7 +356,8 @@ void KelmarSignInForm::brandTapped()
         emit serviceTaps();
 }
 
-QCoro::Task<void> KelmarSignInForm::attempt(std::function<KelmarSignInNext()> action)
+template <typename Reply, typename Failure>
+QCoro::Task<void> KelmarSignInForm::attempt(std::function<QCoro::Task<std::optional<Reply>>()> action)
 {
     if (m_busy)
         co_return;
@@ -363,7 +365,7 @@ QCoro::Task<void> KelmarSignInForm::attempt(std::function<KelmarSignInNext()> ac
     m_failure.reset();
     emit changed();
     const QPointer<KelmarSignInForm> self(this);
-    std::optional<KelmarSignInReply> reply;
+    std::optional<Reply> reply;
     bool failed = false;
     try {
         reply = co_await action();
@@ -376,38 +378,16 @@ QCoro::Task<void> KelmarSignInForm::attempt(std::function<KelmarSignInNext()> ac
         co_return;
     m_busy = false;
     if (failed) {
-        KelmarSignInFailed general;
+        Failure general;
         general.message = strings().serverError();
         reply = general;
     }
     apply(reply);
 }
 
-QCoro::Task<void> KelmarSignInForm::attemptSave(QString fresh, std::optional<QString> code)
+QCoro::Task<void> KelmarSignInForm::attempt(std::function<KelmarSignInNext()> action)
 {
-    if (m_busy)
-        co_return;
-    m_busy = true;
-    m_failure.reset();
-    emit changed();
-    const QPointer<KelmarSignInForm> self(this);
-    auto save = m_newPasswordReply->save;
-    std::optional<KelmarNewPasswordProblem> problem;
-    bool failed = false;
-    try {
-        problem = co_await save(fresh, code);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failed) {
-        KelmarNewPasswordProblem general;
-        general.message = strings().serverError();
-        problem = general;
-    }
-    apply(problem);
+    return attempt<KelmarSignInReply, KelmarSignInFailed>(std::move(action));
 }
 
 void KelmarSignInForm::apply(const std::optional<KelmarNewPasswordProblem> &problem)

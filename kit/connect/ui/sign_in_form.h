@@ -154,8 +154,11 @@ signals:
     void copiedChanged();
 
 private:
+    // Runs one request of the flow while busy and applies what it gives; a failure that escapes
+    // the flow is applied as `Failure` with the general server-error text.
+    template <typename Reply, typename Failure>
+    QCoro::Task<void> attempt(std::function<QCoro::Task<std::optional<Reply>>()> action);
     QCoro::Task<void> attempt(std::function<KelmarSignInNext()> action);
-    QCoro::Task<void> attemptSave(QString fresh, std::optional<QString> code);
     void setCodeText(const QString &text);
     void sendCodeText(const QString &code);
     void copyText(const QString &text);
