@@ -1,6 +1,6 @@
-#include "i18n/kk_strings.h"
+#include "app/i18n/kk_strings.h"
 
-#include "i18n/kk_words.h"
+#include "kit/i18n/kk_words.h"
 
 const KkStrings &KkStrings::instance()
 {
@@ -27,14 +27,6 @@ QString KkStrings::addressCleartext() const
 {
     return QStringLiteral("Қорғалған қосылымсыз тек филиал ішіндегі компьютермен жұмыс істеуге "
                           "болады. Мекенжайды әкімшіден тексеріңіз");
-}
-
-QString KkStrings::lockedFor(std::optional<int> minutes) const
-{
-    if (!minutes)
-        return QStringLiteral("Әрекет тым көп, кейінірек қайталаңыз");
-    return QStringLiteral("Әрекет тым көп, ") + kkDuration(*minutes)
-        + QStringLiteral(" кейін қайталаңыз");
 }
 
 QString KkStrings::edgeNotice() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i18n/strings.h"
+#include "app/i18n/strings.h"
 
 // The Kazakh texts of the kitchen screens; entries not overridden here read as in Russian
 // (pairAgain, team, and the entries that are the same text in both languages).
@@ -15,7 +15,6 @@ public:
     QString addressEmpty() const override;
     QString addressMalformed() const override;
     QString addressCleartext() const override;
-    QString lockedFor(std::optional<int> minutes) const override;
     QString edgeNotice() const override;
     QString noServerRetrying() const override;
     QString deviceRevoked() const override;

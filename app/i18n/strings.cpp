@@ -1,7 +1,7 @@
-#include "i18n/strings.h"
+#include "app/i18n/strings.h"
 
-#include "i18n/kk_strings.h"
-#include "i18n/russian_plural.h"
+#include "app/i18n/kk_strings.h"
+#include "kit/i18n/russian_plural.h"
 
 const Strings &Strings::instance()
 {
@@ -43,14 +43,7 @@ QString Strings::addressCleartext() const
 
 QString Strings::lockedFor(std::optional<int> minutes) const
 {
-    const QString start = QStringLiteral("Слишком много попыток, попробуйте");
-    if (!minutes)
-        return start + QStringLiteral(" позже");
-    if (*minutes > 59)
-        return start + u' ' + common().inMinutes(*minutes);
-    return start + QStringLiteral(" через ") + QString::number(*minutes) + u' '
-        + ruPlural(*minutes, QStringLiteral("минуту"), QStringLiteral("минуты"),
-                   QStringLiteral("минут"));
+    return common().lockedFor(minutes);
 }
 
 QString Strings::edgeNotice() const

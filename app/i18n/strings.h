@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QString>
 
@@ -34,8 +34,9 @@ public:
     virtual QString addressMalformed() const;
     virtual QString addressCleartext() const;
 
-    // Too many sign-in attempts; with the minutes to wait when the server said how long.
-    virtual QString lockedFor(std::optional<int> minutes) const;
+    // Too many sign-in attempts; with the minutes to wait when the server said how long. The text
+    // is the shared table's.
+    QString lockedFor(std::optional<int> minutes) const;
 
     // Messages of the screen controller.
     virtual QString edgeNotice() const;

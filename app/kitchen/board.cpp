@@ -1,6 +1,6 @@
-#include "kitchen/board.h"
+#include "app/kitchen/board.h"
 
-#include "kitchen/json_read.h"
+#include "app/kitchen/json_read.h"
 
 using namespace kdsjson;
 using namespace Qt::StringLiterals;

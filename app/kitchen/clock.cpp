@@ -1,6 +1,6 @@
-#include "kitchen/clock.h"
+#include "app/kitchen/clock.h"
 
-#include "kitchen/local_time.h"
+#include "app/kitchen/local_time.h"
 
 std::chrono::milliseconds kdsServerOffset{0};
 

@@ -1,7 +1,7 @@
-#include "kitchen/device_info.h"
+#include "app/kitchen/device_info.h"
 
-#include "kitchen/codes.h"
-#include "kitchen/json_read.h"
+#include "app/kitchen/codes.h"
+#include "app/kitchen/json_read.h"
 
 using namespace kdsjson;
 using namespace Qt::StringLiterals;

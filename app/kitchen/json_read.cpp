@@ -1,6 +1,6 @@
-#include "kitchen/json_read.h"
+#include "app/kitchen/json_read.h"
 
-#include "kitchen/local_time.h"
+#include "app/kitchen/local_time.h"
 
 #include <QDate>
 #include <QTime>

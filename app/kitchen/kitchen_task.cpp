@@ -1,7 +1,7 @@
-#include "kitchen/kitchen_task.h"
+#include "app/kitchen/kitchen_task.h"
 
-#include "kitchen/codes.h"
-#include "kitchen/json_read.h"
+#include "app/kitchen/codes.h"
+#include "app/kitchen/json_read.h"
 
 using namespace kdsjson;
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "kitchen/local_time.h"
+#include "app/kitchen/local_time.h"
 
 #include <QTimeZone>
 

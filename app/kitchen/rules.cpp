@@ -1,6 +1,6 @@
-#include "kitchen/rules.h"
+#include "app/kitchen/rules.h"
 
-#include "kitchen/codes.h"
+#include "app/kitchen/codes.h"
 
 using namespace Qt::StringLiterals;
 namespace status = kds::taskStatus;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kitchen/assembly.h"
-#include "kitchen/kitchen_task.h"
+#include "app/kitchen/assembly.h"
+#include "app/kitchen/kitchen_task.h"
 
 #include <QDateTime>
 #include <QString>

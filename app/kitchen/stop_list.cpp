@@ -1,7 +1,7 @@
-#include "kitchen/stop_list.h"
+#include "app/kitchen/stop_list.h"
 
-#include "kitchen/codes.h"
-#include "kitchen/json_read.h"
+#include "app/kitchen/codes.h"
+#include "app/kitchen/json_read.h"
 
 using namespace kdsjson;
 using namespace Qt::StringLiterals;

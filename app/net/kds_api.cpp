@@ -1,11 +1,11 @@
-#include "net/kds_api.h"
+#include "app/net/kds_api.h"
 
-#include "i18n/kelmar_strings.h"
-#include "net/api_exception.h"
-#include "net/format_error.h"
-#include "net/server_clock.h"
-#include "net/transport_error.h"
-#include "net/uuid_v7.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/format_error.h"
+#include "app/net/server_clock.h"
+#include "kit/net/transport_error.h"
+#include "app/net/uuid_v7.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

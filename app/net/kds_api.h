@@ -1,8 +1,8 @@
 #pragma once
 
-#include "i18n/kelmar_language.h"
-#include "net/offline_exception.h"
-#include "net/pinned_client.h"
+#include "kit/i18n/kelmar_language.h"
+#include "kit/net/offline_exception.h"
+#include "kit/net/pinned_client.h"
 
 #include <QByteArray>
 #include <QJsonObject>

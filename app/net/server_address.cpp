@@ -1,6 +1,6 @@
-#include "net/server_address.h"
+#include "app/net/server_address.h"
 
-#include "i18n/strings.h"
+#include "app/i18n/strings.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

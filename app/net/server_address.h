@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/format_error.h"
+#include "kit/net/format_error.h"
 
 #include <QString>
 

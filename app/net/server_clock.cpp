@@ -1,6 +1,6 @@
-#include "net/server_clock.h"
+#include "app/net/server_clock.h"
 
-#include "kitchen/clock.h"
+#include "app/kitchen/clock.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "net/uuid_v7.h"
+#include "app/net/uuid_v7.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

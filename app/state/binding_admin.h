@@ -3,10 +3,10 @@
 // The administrator signed in for binding, with the sign-in types the controller's binding
 // operations take and give.
 
-#include "connect/bind_place.h"
-#include "connect/login_network.h"
-#include "connect/phone_steps.h"
-#include "connect/sign_in_replies.h"
+#include "kit/connect/bind_place.h"
+#include "kit/connect/login_network.h"
+#include "kit/connect/phone_steps.h"
+#include "kit/connect/sign_in_replies.h"
 
 #include <QList>
 #include <QString>

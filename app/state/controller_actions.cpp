@@ -1,9 +1,9 @@
 // Assembly, stop-list and staff actions of the screen controller.
-#include "state/kds_controller.h"
+#include "app/state/kds_controller.h"
 
-#include "i18n/strings.h"
-#include "net/api_exception.h"
-#include "net/uuid_v7.h"
+#include "app/i18n/strings.h"
+#include "kit/net/api_exception.h"
+#include "app/net/uuid_v7.h"
 
 void KdsController::_requireLine() const
 {

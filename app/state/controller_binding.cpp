@@ -1,20 +1,20 @@
 // The controller's binding: the administrator's sign-in, binding the device, and the ways a
 // binding ends (unpaired here, unbound by an administrator, leaving the network), with the server
 // address typed by hand.
-#include "state/kds_controller.h"
+#include "app/state/kds_controller.h"
 
-#include "state/controller_errors.h"
+#include "app/state/controller_errors.h"
 
-#include "connect/network_join.h"
-#include "connect/network_rules.h"
-#include "connect/phone_sign_in.h"
-#include "connect/sign_in_flow.h"
-#include "i18n/kelmar_language.h"
-#include "i18n/strings.h"
-#include "net/format_error.h"
-#include "net/server_address.h"
-#include "state/prefs_store.h"
-#include "state/stored_keys.h"
+#include "kit/connect/network_join.h"
+#include "kit/connect/network_rules.h"
+#include "kit/connect/phone_sign_in.h"
+#include "kit/connect/sign_in_flow.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/i18n/strings.h"
+#include "kit/net/format_error.h"
+#include "app/net/server_address.h"
+#include "app/state/prefs_store.h"
+#include "app/state/stored_keys.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -1,15 +1,15 @@
 // Refresh, polling and the live channel of the screen controller.
-#include "state/kds_controller.h"
-#include "state/stored_keys.h"
+#include "app/state/kds_controller.h"
+#include "app/state/stored_keys.h"
 
-#include "connect/network_join.h"
-#include "i18n/strings.h"
-#include "kitchen/clock.h"
-#include "kitchen/json_read.h"
-#include "net/api_exception.h"
-#include "net/offline_exception.h"
-#include "state/prefs_store.h"
-#include "voice/kds_voice.h"
+#include "kit/connect/network_join.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "app/kitchen/json_read.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
+#include "app/state/prefs_store.h"
+#include "app/voice/kds_voice.h"
 
 #include <QDebug>
 
@@ -61,7 +61,7 @@ QCoro::Task<void> KdsController::refresh()
         if (e.status() == 401) {
             revoked = true;
         } else {
-            m_lastError = _withEdge(e.userMessage(strings()));
+            m_lastError = _withEdge(e.userMessage(strings().common()));
             m_message = m_lastError;
         }
     } catch (const DecodeError &e) {
@@ -92,7 +92,7 @@ QCoro::Task<void> KdsController::_resume()
         if (e.status() == 401) {
             revoked = true;
         } else {
-            m_lastError = _withEdge(e.userMessage(strings()));
+            m_lastError = _withEdge(e.userMessage(strings().common()));
             m_message = m_lastError;
             _schedulePoll();
         }

@@ -1,13 +1,13 @@
 // Dish taps, task actions, the offline queue and undo of the screen controller.
-#include "state/kds_controller.h"
-#include "state/stored_keys.h"
+#include "app/state/kds_controller.h"
+#include "app/state/stored_keys.h"
 
-#include "i18n/strings.h"
-#include "kitchen/clock.h"
-#include "net/api_exception.h"
-#include "net/offline_exception.h"
-#include "net/uuid_v7.h"
-#include "state/prefs_store.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
+#include "app/net/uuid_v7.h"
+#include "app/state/prefs_store.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -210,7 +210,7 @@ QCoro::Task<void> KdsController::_flushQueue()
         } catch (const ApiException &e) {
             if (action.dishStep() && _edgeWithout(e))
                 throw OfflineException(e.toString());
-            setMessage(strings().notApplied(e.userMessage(strings())));
+            setMessage(strings().notApplied(e.userMessage(strings().common())));
         }
         // Sent or dropped: the action leaves the queue. It is still the first one, as only this
         // replay removes actions from the front and undo waits for the replay to end.

@@ -1,19 +1,19 @@
-#include "state/kds_controller.h"
-#include "state/stored_keys.h"
+#include "app/state/kds_controller.h"
+#include "app/state/stored_keys.h"
 
-#include "state/controller_errors.h"
+#include "app/state/controller_errors.h"
 
-#include "connect/network_join.h"
-#include "i18n/kelmar_language.h"
-#include "i18n/strings.h"
-#include "kitchen/clock.h"
-#include "net/edge_pin.h"
-#include "net/pinned_client.h"
-#include "net/server_address.h"
-#include "net/uuid_v7.h"
-#include "state/prefs_store.h"
-#include "theme/theme_choice.h"
-#include "voice/kds_voice.h"
+#include "kit/connect/network_join.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "kit/net/edge_pin.h"
+#include "kit/net/pinned_client.h"
+#include "app/net/server_address.h"
+#include "app/net/uuid_v7.h"
+#include "app/state/prefs_store.h"
+#include "kit/theme/theme_choice.h"
+#include "app/voice/kds_voice.h"
 
 #include <QCoreApplication>
 #include <QDebug>

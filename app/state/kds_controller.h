@@ -1,17 +1,17 @@
 #pragma once
 
-#include "kitchen/assembly.h"
-#include "kitchen/board.h"
-#include "kitchen/device_info.h"
-#include "kitchen/kitchen_task.h"
-#include "kitchen/stop_list.h"
-#include "net/api_exception.h"
-#include "net/kds_api.h"
-#include "state/binding_admin.h"
-#include "state/pending.h"
-#include "state/realtime.h"
-#include "state/secure_store.h"
-#include "state/shared_run.h"
+#include "app/kitchen/assembly.h"
+#include "app/kitchen/board.h"
+#include "app/kitchen/device_info.h"
+#include "app/kitchen/kitchen_task.h"
+#include "app/kitchen/stop_list.h"
+#include "kit/net/api_exception.h"
+#include "app/net/kds_api.h"
+#include "app/state/binding_admin.h"
+#include "app/state/pending.h"
+#include "app/state/realtime.h"
+#include "app/state/secure_store.h"
+#include "app/state/shared_run.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "state/pending.h"
+#include "app/state/pending.h"
 
 #include <QHash>
 #include <QJsonArray>

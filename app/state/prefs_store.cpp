@@ -1,4 +1,4 @@
-#include "state/prefs_store.h"
+#include "app/state/prefs_store.h"
 
 PrefsStore::PrefsStore()
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,

@@ -1,6 +1,6 @@
-#include "state/realtime.h"
+#include "app/state/realtime.h"
 
-#include "net/edge_pin.h"
+#include "kit/net/edge_pin.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

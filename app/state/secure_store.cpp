@@ -1,8 +1,4 @@
-#include "state/secure_store.h"
-
-#ifdef Q_OS_WIN
-#include "win/qt/dpapi_secure_store.h"
-#endif
+#include "app/state/secure_store.h"
 
 #ifndef Q_OS_WIN
 #include <QCoroSignal>
@@ -72,13 +68,17 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString>
     throw SecureStoreError(describe(*job).toStdString());
 }
 
-#endif
+std::unique_ptr<SecureStore> SecureStore::platform()
+{
+    return std::make_unique<KeychainSecureStore>();
+}
+
+#else
 
 std::unique_ptr<SecureStore> SecureStore::platform()
 {
-#ifdef Q_OS_WIN
-    return std::make_unique<DpapiSecureStore>();
-#else
-    return std::make_unique<KeychainSecureStore>();
-#endif
+    // The host hands the Windows store in (KdsPlatform); nothing in the application names it.
+    return nullptr;
 }
+
+#endif

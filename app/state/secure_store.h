@@ -24,7 +24,8 @@ public:
     // Stores the text; none deletes the key (deleting a missing key is not an error).
     virtual QCoro::Task<void> write(QString key, std::optional<QString> value) = 0;
 
-    // The store of this platform: the Secret Service on Linux.
+    // The store of this platform: the Secret Service on Linux. None on Windows, where the host
+    // hands its store in.
     static std::unique_ptr<SecureStore> platform();
 };
 

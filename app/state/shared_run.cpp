@@ -1,7 +1,7 @@
-#include "state/shared_run.h"
+#include "app/state/shared_run.h"
 
-#include "net/api_exception.h"
-#include "net/offline_exception.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
 
 #include <QCoroSignal>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "ui/card_list_model.h"
+#include "app/ui/card_list_model.h"
 
 CardListModel::~CardListModel() = default;
 

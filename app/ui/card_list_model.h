@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/card_view.h"
-#include "ui/dish_list_model.h"
-#include "ui/keyed_list_model.h"
+#include "app/ui/card_view.h"
+#include "app/ui/dish_list_model.h"
+#include "app/ui/keyed_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,12 +1,12 @@
-#include "ui/card_menu.h"
+#include "app/ui/card_menu.h"
 
-#include "i18n/strings.h"
-#include "kitchen/codes.h"
-#include "state/kds_controller.h"
-#include "ui/kds_screen.h"
-#include "ui/problem_form.h"
-#include "ui/station_actions.h"
-#include "ui/station_model.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/codes.h"
+#include "app/state/kds_controller.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/problem_form.h"
+#include "app/ui/station_actions.h"
+#include "app/ui/station_model.h"
 
 #include <QJSEngine>
 

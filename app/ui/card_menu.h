@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kitchen/kitchen_task.h"
+#include "app/kitchen/kitchen_task.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,8 +8,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "ui/kds_screen.h"
-#include "ui/problem_form.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/problem_form.h"
 class StationModel;
 
 // The card menu of one task, as the task was when the menu opened: which actions it offers, and

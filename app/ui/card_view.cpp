@@ -1,8 +1,8 @@
-#include "ui/card_view.h"
+#include "app/ui/card_view.h"
 
-#include "i18n/strings.h"
-#include "kitchen/codes.h"
-#include "ui/kds_format.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/codes.h"
+#include "app/ui/kds_format.h"
 
 #include <QHash>
 

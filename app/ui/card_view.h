@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kitchen/kitchen_task.h"
-#include "kitchen/rules.h"
-#include "ui/kds_colors.h"
+#include "app/kitchen/kitchen_task.h"
+#include "app/kitchen/rules.h"
+#include "app/ui/kds_colors.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ui/dish_list_model.h"
+#include "app/ui/dish_list_model.h"
 
 QVariantList linesForView(const QList<ModifierLine> &lines)
 {

@@ -1,10 +1,10 @@
-#include "ui/error_text.h"
+#include "app/ui/error_text.h"
 
-#include "i18n/strings.h"
-#include "net/api_exception.h"
-#include "net/offline_exception.h"
-#include "net/server_address.h"
-#include "state/controller_errors.h"
+#include "app/i18n/strings.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
+#include "app/net/server_address.h"
+#include "app/state/controller_errors.h"
 
 QString errorText(const std::exception_ptr &error, const Strings &strings)
 {
@@ -19,7 +19,7 @@ QString errorText(const std::exception_ptr &error, const Strings &strings)
     } catch (const OfflineException &) {
         return strings.noServer();
     } catch (const ApiException &e) {
-        return e.userMessage(strings);
+        return e.userMessage(strings.common());
     } catch (...) {
         return strings.unknownError();
     }

@@ -1,4 +1,4 @@
-#include "ui/kds_colors.h"
+#include "app/ui/kds_colors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/kds_format.h"
+#include "app/ui/kds_format.h"
 
 QString hhmm(const QDateTime &time)
 {

@@ -1,4 +1,4 @@
-#include "ui/kds_layout.h"
+#include "app/ui/kds_layout.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
-#include "ui/kds_screen.h"
+#include "app/ui/kds_screen.h"
 
-#include "i18n/kelmar_language.h"
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
-#include "kitchen/codes.h"
-#include "state/kds_controller.h"
-#include "theme/theme_choice.h"
-#include "ui/error_text.h"
-#include "ui/kds_texts.h"
-#include "ui/station_actions.h"
-#include "update/kelmar_update.h"
+#include "kit/i18n/kelmar_language.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/codes.h"
+#include "app/state/kds_controller.h"
+#include "kit/theme/theme_choice.h"
+#include "app/ui/error_text.h"
+#include "app/ui/kds_texts.h"
+#include "app/ui/station_actions.h"
+#include "kit/update/kelmar_update.h"
 
 #include <QDebug>
 
@@ -139,7 +139,7 @@ int KdsScreen::themeMode() const
 
 const Strings &KdsScreen::strings() const
 {
-    return m_controller.language().strings();
+    return stringsFor(m_controller.language().code());
 }
 
 void KdsScreen::retryNow()

@@ -12,7 +12,7 @@
 #include <functional>
 
 class KdsController;
-#include "ui/kds_texts.h"
+#include "app/ui/kds_texts.h"
 class KelmarThemeChoice;
 class KelmarUpdate;
 class Strings;

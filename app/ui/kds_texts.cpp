@@ -1,8 +1,8 @@
-#include "ui/kds_texts.h"
+#include "app/ui/kds_texts.h"
 
-#include "i18n/kelmar_language.h"
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
+#include "kit/i18n/kelmar_language.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/i18n/strings.h"
 
 KdsTexts::KdsTexts(KelmarLanguage &language, QObject *parent)
     : QObject(parent)
@@ -13,7 +13,7 @@ KdsTexts::KdsTexts(KelmarLanguage &language, QObject *parent)
 
 const Strings &KdsTexts::strings() const
 {
-    return m_language.strings();
+    return stringsFor(m_language.code());
 }
 
 QString KdsTexts::appTitle() const

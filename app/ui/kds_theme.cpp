@@ -1,4 +1,4 @@
-#include "ui/kds_theme.h"
+#include "app/ui/kds_theme.h"
 
 #include <QQmlEngine>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kds_colors.h"
+#include "app/ui/kds_colors.h"
 
 #include <QColor>
 #include <QObject>

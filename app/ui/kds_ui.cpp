@@ -1,13 +1,13 @@
-#include "ui/kds_ui.h"
+#include "app/ui/kds_ui.h"
 
-#include "controls/kelmar_icons.h"
-#include "controls/kelmar_style.h"
-#include "state/kds_controller.h"
-#include "theme/kelmar_theme.h"
-#include "theme/theme_choice.h"
-#include "ui/kds_screen.h"
-#include "ui/kds_theme.h"
-#include "ui/screen_awake.h"
+#include "kit/controls/kelmar_icons.h"
+#include "kit/controls/kelmar_style.h"
+#include "app/state/kds_controller.h"
+#include "kit/theme/kelmar_theme.h"
+#include "kit/theme/theme_choice.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/kds_theme.h"
+#include "app/ui/screen_awake.h"
 
 #include <QDir>
 #include <QFont>

@@ -8,7 +8,7 @@
 #include <memory>
 
 class KdsController;
-#include "ui/kds_screen.h"
+#include "app/ui/kds_screen.h"
 class KdsTheme;
 class KelmarStyle;
 class KelmarThemeChoice;

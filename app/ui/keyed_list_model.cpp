@@ -1,4 +1,4 @@
-#include "ui/keyed_list_model.h"
+#include "app/ui/keyed_list_model.h"
 
 int KeyedListModel::indexOfKey(const QString &key) const
 {

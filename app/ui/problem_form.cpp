@@ -1,6 +1,6 @@
-#include "ui/problem_form.h"
+#include "app/ui/problem_form.h"
 
-#include "i18n/strings.h"
+#include "app/i18n/strings.h"
 
 QString dishesLine(const QList<TaskItem> &items)
 {

@@ -1,7 +1,7 @@
-#include "ui/remake_form.h"
+#include "app/ui/remake_form.h"
 
-#include "i18n/strings.h"
-#include "ui/problem_form.h"
+#include "app/i18n/strings.h"
+#include "app/ui/problem_form.h"
 
 QStringList RemakeForm::codes()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kitchen/kitchen_task.h"
+#include "app/kitchen/kitchen_task.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/screen_awake.h"
+#include "app/ui/screen_awake.h"
 
 #include <QDebug>
 

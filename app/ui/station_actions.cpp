@@ -1,6 +1,6 @@
-#include "ui/station_actions.h"
+#include "app/ui/station_actions.h"
 
-#include "state/kds_controller.h"
+#include "app/state/kds_controller.h"
 
 namespace stationActions {
 

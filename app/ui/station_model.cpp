@@ -1,13 +1,13 @@
-#include "ui/station_model.h"
+#include "app/ui/station_model.h"
 
-#include "i18n/strings.h"
-#include "kitchen/clock.h"
-#include "kitchen/rules.h"
-#include "state/kds_controller.h"
-#include "ui/card_menu.h"
-#include "ui/kds_format.h"
-#include "ui/kds_screen.h"
-#include "ui/station_actions.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "app/kitchen/rules.h"
+#include "app/state/kds_controller.h"
+#include "app/ui/card_menu.h"
+#include "app/ui/kds_format.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/station_actions.h"
 
 #include <QJSEngine>
 

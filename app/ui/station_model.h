@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/card_list_model.h"
-#include "ui/dish_list_model.h"
-#include "ui/totals_model.h"
+#include "app/ui/card_list_model.h"
+#include "app/ui/dish_list_model.h"
+#include "app/ui/totals_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class CardMenu;
-#include "ui/kds_screen.h"
+#include "app/ui/kds_screen.h"
 
 // The station screen's state: the view shown, the cards and the dishes view with its totals, the
 // counts of the top bar, the strips; and the one-second timer, which redraws only when a timer

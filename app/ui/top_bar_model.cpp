@@ -1,15 +1,15 @@
-#include "ui/top_bar_model.h"
+#include "app/ui/top_bar_model.h"
 
-#include "connect/network_join.h"
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
-#include "kitchen/clock.h"
-#include "kitchen/codes.h"
-#include "state/kds_controller.h"
-#include "ui/kds_format.h"
-#include "ui/kds_screen.h"
-#include "ui/remake_form.h"
-#include "ui/station_actions.h"
+#include "kit/connect/network_join.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "app/kitchen/codes.h"
+#include "app/state/kds_controller.h"
+#include "app/ui/kds_format.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/remake_form.h"
+#include "app/ui/station_actions.h"
 
 #include <QJSEngine>
 

@@ -9,7 +9,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include "ui/kds_screen.h"
+#include "app/ui/kds_screen.h"
 class RemakeForm;
 
 // The top bar and the screen menu: the connection badge, the clock, the undo button's state, the

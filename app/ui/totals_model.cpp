@@ -1,6 +1,6 @@
-#include "ui/totals_model.h"
+#include "app/ui/totals_model.h"
 
-#include "ui/dish_list_model.h"
+#include "app/ui/dish_list_model.h"
 
 int TotalsModel::rowCount(const QModelIndex &parent) const
 {

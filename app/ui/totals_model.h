@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/card_view.h"
-#include "ui/keyed_list_model.h"
+#include "app/ui/card_view.h"
+#include "app/ui/keyed_list_model.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,4 +1,4 @@
-#include "voice/kds_voice.h"
+#include "app/voice/kds_voice.h"
 
 KdsVoice::KdsVoice(QObject *parent)
     : QObject(parent)

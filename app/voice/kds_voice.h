@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kitchen/device_info.h"
+#include "app/kitchen/device_info.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,8 +1,8 @@
 // Decoding a large station answer and computing card states: prints medians of repeated runs.
-#include "kitchen/clock.h"
-#include "kitchen/kitchen_task.h"
-#include "kitchen/local_time.h"
-#include "kitchen/rules.h"
+#include "app/kitchen/clock.h"
+#include "app/kitchen/kitchen_task.h"
+#include "app/kitchen/local_time.h"
+#include "app/kitchen/rules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

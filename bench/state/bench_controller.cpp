@@ -6,16 +6,16 @@
 // Usage: bench_controller [latency] [soak SECONDS]   (both, with a 60 s soak, when no mode is named)
 #include "bench_support.h"
 
-#include "connect/network_directory.h"
-#include "connect/network_join.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/network_join.h"
 #include "devserver/dev_server.h"
-#include "i18n/kelmar_language.h"
+#include "kit/i18n/kelmar_language.h"
 #include "memory_secure_store.h"
-#include "state/kds_controller.h"
-#include "state/prefs_store.h"
+#include "app/state/kds_controller.h"
+#include "app/state/prefs_store.h"
 #include "task_wait.h"
 #include "test_certificate.h"
-#include "theme/theme_choice.h"
+#include "kit/theme/theme_choice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

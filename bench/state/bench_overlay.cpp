@@ -1,6 +1,6 @@
 // The shown station queue: applyPending over 200 active tasks with 100 queued actions and 20 taps in
 // flight. Goal: median under 1 ms.
-#include "state/pending.h"
+#include "app/state/pending.h"
 #include "bench_support.h"
 
 #include <QElapsedTimer>

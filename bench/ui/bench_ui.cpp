@@ -8,19 +8,19 @@
 // itself again inside a private one with an unlocked keyring.
 
 #include "devserver/dev_server.h"
-#include "i18n/kelmar_language.h"
-#include "kitchen/clock.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/kitchen/clock.h"
 #include "memory_secure_store.h"
-#include "state/kds_controller.h"
-#include "state/prefs_store.h"
-#include "state/secure_store.h"
+#include "app/state/kds_controller.h"
+#include "app/state/prefs_store.h"
+#include "app/state/secure_store.h"
 #include "task_wait.h"
-#include "theme/theme_choice.h"
-#include "connect/network_directory.h"
-#include "connect/network_join.h"
-#include "ui/kds_ui.h"
-#include "ui/station_model.h"
-#include "ui/top_bar_model.h"
+#include "kit/theme/theme_choice.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/network_join.h"
+#include "app/ui/kds_ui.h"
+#include "app/ui/station_model.h"
+#include "app/ui/top_bar_model.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "brand/vemba_art.h"
+#include "kit/brand/vemba_art.h"
 
-#include "net/format_error.h"
+#include "kit/net/format_error.h"
 
 #include <QHash>
 #include <QPainter>

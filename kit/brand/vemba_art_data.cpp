@@ -1,6 +1,6 @@
 // The drawings of the brand mark: the wordmark with the connection dot, and the kitchen lockup with
 // the application name beneath it. Path texts use absolute M, L, H, V, C and Z commands.
-#include "brand/vemba_art.h"
+#include "kit/brand/vemba_art.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "brand/vemba_mark.h"
+#include "kit/brand/vemba_mark.h"
 
 #include <QPainter>
 

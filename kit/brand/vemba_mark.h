@@ -1,6 +1,6 @@
 #pragma once
 
-#include "brand/vemba_art.h"
+#include "kit/brand/vemba_art.h"
 
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>

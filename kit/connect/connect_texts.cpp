@@ -1,4 +1,4 @@
-#include "connect/connect_texts.h"
+#include "kit/connect/connect_texts.h"
 
 namespace {
 

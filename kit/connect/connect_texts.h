@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/network_connect_error.h"
+#include "kit/connect/network_connect_error.h"
 
 #include <QString>
 

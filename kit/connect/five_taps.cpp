@@ -1,4 +1,4 @@
-#include "connect/five_taps.h"
+#include "kit/connect/five_taps.h"
 
 bool KelmarFiveTaps::tap(Clock::time_point now)
 {

@@ -1,4 +1,4 @@
-#include "connect/kelmar_argument_error.h"
+#include "kit/connect/kelmar_argument_error.h"
 
 KelmarArgumentError::KelmarArgumentError(const QString &parameter, const QString &message)
     : std::invalid_argument((parameter + QStringLiteral(": ") + message).toStdString()),

@@ -1,4 +1,4 @@
-#include "connect/login_network.h"
+#include "kit/connect/login_network.h"
 
 #include <QJsonObject>
 

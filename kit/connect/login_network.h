@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/network_link.h"
+#include "kit/connect/network_link.h"
 
 #include <QByteArray>
 #include <QJsonValue>

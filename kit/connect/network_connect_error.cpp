@@ -1,6 +1,6 @@
-#include "connect/network_connect_error.h"
+#include "kit/connect/network_connect_error.h"
 
-#include "connect/connect_texts.h"
+#include "kit/connect/connect_texts.h"
 
 NetworkConnectError::NetworkConnectError(NetworkConnectProblem problem,
                                          std::optional<QString> networkName,

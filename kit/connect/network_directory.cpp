@@ -1,7 +1,7 @@
-#include "connect/network_directory.h"
+#include "kit/connect/network_directory.h"
 
-#include "connect/kelmar_argument_error.h"
-#include "connect/network_rules.h"
+#include "kit/connect/kelmar_argument_error.h"
+#include "kit/connect/network_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

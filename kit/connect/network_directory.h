@@ -1,8 +1,8 @@
 #pragma once
 
-#include "connect/kelmar_http.h"
-#include "connect/network_connect_error.h"
-#include "connect/network_link.h"
+#include "kit/net/kelmar_http.h"
+#include "kit/connect/network_connect_error.h"
+#include "kit/connect/network_link.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "connect/network_initial.h"
+#include "kit/connect/network_initial.h"
 
 #include <QTextBoundaryFinder>
 

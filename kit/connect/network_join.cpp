@@ -1,6 +1,6 @@
-#include "connect/network_join.h"
+#include "kit/connect/network_join.h"
 
-#include "connect/kelmar_argument_error.h"
+#include "kit/connect/kelmar_argument_error.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/network_directory.h"
-#include "connect/network_link.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/network_link.h"
 
 #include <QObject>
 #include <QString>

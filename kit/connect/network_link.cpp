@@ -1,6 +1,6 @@
-#include "connect/network_link.h"
+#include "kit/connect/network_link.h"
 
-#include "connect/network_rules.h"
+#include "kit/connect/network_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

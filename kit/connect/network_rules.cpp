@@ -1,4 +1,4 @@
-#include "connect/network_rules.h"
+#include "kit/connect/network_rules.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "connect/phone_rules.h"
+#include "kit/connect/phone_rules.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "connect/phone_sign_in.h"
+#include "kit/connect/phone_sign_in.h"
 
-#include "connect/network_connect_error.h"
-#include "connect/network_directory.h"
-#include "connect/phone_rules.h"
+#include "kit/connect/network_connect_error.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/phone_rules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/kelmar_http.h"
-#include "connect/phone_steps.h"
+#include "kit/net/kelmar_http.h"
+#include "kit/connect/phone_steps.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,8 +1,7 @@
-#include "connect/phone_steps.h"
+#include "kit/connect/phone_steps.h"
 
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
-#include "net/api_exception.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "kit/net/api_exception.h"
 
 #include <QDateTime>
 
@@ -22,7 +21,7 @@ QString KelmarPhoneFailed::messageIn(const KelmarStrings &strings) const
     case KelmarPhoneProblem::limited:
         // The lock-out text of the server link names the minutes in the screen's language.
         if (lock)
-            return lockedMessage(*lock, QDateTime::currentDateTime(), stringsFor(strings.code()));
+            return lockedMessage(*lock, QDateTime::currentDateTime(), strings);
         return message.value_or(strings.tooManyTries());
     case KelmarPhoneProblem::offline:
         return strings.directoryUnavailable();

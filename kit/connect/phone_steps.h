@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/login_network.h"
+#include "kit/connect/login_network.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "connect/qr_code.h"
+#include "kit/connect/qr_code.h"
 
 #include <qrencode.h>
 

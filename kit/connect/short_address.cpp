@@ -1,4 +1,4 @@
-#include "connect/short_address.h"
+#include "kit/connect/short_address.h"
 
 #include <QRegularExpression>
 #include <QUrl>

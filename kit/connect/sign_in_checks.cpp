@@ -1,6 +1,6 @@
-#include "connect/sign_in_checks.h"
+#include "kit/connect/sign_in_checks.h"
 
-#include "i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 QMap<QString, QString> kelmarNewPasswordErrors(const QString &newPassword, const QString &repeat,
                                                const QString &temporaryPassword,

@@ -1,8 +1,8 @@
-#include "connect/sign_in_flow.h"
+#include "kit/connect/sign_in_flow.h"
 
-#include "connect/phone_sign_in.h"
-#include "i18n/kelmar_strings.h"
-#include "net/api_exception.h"
+#include "kit/connect/phone_sign_in.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "kit/net/api_exception.h"
 
 #include <QJsonArray>
 

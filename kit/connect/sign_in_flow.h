@@ -1,8 +1,8 @@
 #pragma once
 
-#include "connect/phone_steps.h"
-#include "connect/sign_in_replies.h"
-#include "connect/totp_setup.h"
+#include "kit/connect/phone_steps.h"
+#include "kit/connect/sign_in_replies.h"
+#include "kit/connect/totp_setup.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connect/login_network.h"
-#include "connect/totp_setup.h"
+#include "kit/connect/login_network.h"
+#include "kit/connect/totp_setup.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "connect/totp_setup.h"
+#include "kit/connect/totp_setup.h"
 
-#include "net/format_error.h"
+#include "kit/net/format_error.h"
 
 #include <QJsonValue>
 

@@ -1,4 +1,4 @@
-#include "kelmar_icons.h"
+#include "kit/controls/kelmar_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "kelmar_style.h"
+#include "kit/controls/kelmar_style.h"
 
 #include <QFont>
 #include <QFontMetricsF>

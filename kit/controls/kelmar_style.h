@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/kelmar_theme.h"
+#include "kit/theme/kelmar_theme.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "kelmar_window.h"
+#include "kit/controls/kelmar_window.h"
 
 #include <QKeyEvent>
 #include <QWheelEvent>

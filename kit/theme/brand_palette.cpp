@@ -1,4 +1,4 @@
-#include "theme/brand_palette.h"
+#include "kit/theme/brand_palette.h"
 
 #include <cmath>
 

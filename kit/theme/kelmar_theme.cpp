@@ -1,4 +1,4 @@
-#include "theme/kelmar_theme.h"
+#include "kit/theme/kelmar_theme.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "theme/brand_palette.h"
+#include "kit/theme/brand_palette.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "theme/theme_choice.h"
+#include "kit/theme/theme_choice.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "update/app_info.h"
+#include "kit/update/app_info.h"
 
 KelmarAppInfo KelmarAppInfo::load()
 {

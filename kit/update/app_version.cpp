@@ -1,4 +1,4 @@
-#include "update/app_version.h"
+#include "kit/update/app_version.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "update/kelmar_update.h"
+#include "kit/update/kelmar_update.h"
 
-#include "update/app_version.h"
+#include "kit/update/app_version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

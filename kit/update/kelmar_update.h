@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/pinned_client.h"
-#include "update/app_info.h"
+#include "kit/net/pinned_client.h"
+#include "kit/update/app_info.h"
 
 #include <QJsonValue>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "connect/kelmar_http.h"
+#include "kit/net/kelmar_http.h"
 
 #include "task_wait.h"
 #include "fake_http_server.h"

@@ -1,5 +1,5 @@
-#include "connect/kelmar_argument_error.h"
-#include "connect/network_join.h"
+#include "kit/connect/kelmar_argument_error.h"
+#include "kit/connect/network_join.h"
 
 #include "task_wait.h"
 #include "fake_http_server.h"

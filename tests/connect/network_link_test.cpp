@@ -1,4 +1,4 @@
-#include "connect/network_link.h"
+#include "kit/connect/network_link.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "connect/connect_texts.h"
-#include "connect/network_rules.h"
+#include "kit/connect/connect_texts.h"
+#include "kit/connect/network_rules.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The phone sign-in engine against a directory, network servers and a logo host on 127.0.0.1.
-#include "connect/network_directory.h"
-#include "connect/phone_sign_in.h"
-#include "i18n/kelmar_strings.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/phone_sign_in.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include "task_wait.h"
 #include "fake_http_server.h"

@@ -1,5 +1,5 @@
 // The QR codes of the authenticator set-up read back to the text they were made of.
-#include "connect/qr_code.h"
+#include "kit/connect/qr_code.h"
 
 #include "qr_decode.h"
 

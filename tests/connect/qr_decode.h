@@ -3,7 +3,7 @@
 // Reads a QR code back the way a phone camera would: the module matrix is drawn as a plain bitmap
 // (PBM), and zbarimg (zbar-tools) decodes it.
 
-#include "connect/qr_code.h"
+#include "kit/connect/qr_code.h"
 #include "zbar_read.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 // The second-factor flow and the new-password step, driven by operations that answer as a test
 // wants them to.
-#include "connect/sign_in_flow.h"
-#include "net/api_exception.h"
-#include "net/offline_exception.h"
+#include "kit/connect/sign_in_flow.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
 
 #include "task_wait.h"
 

@@ -1,11 +1,11 @@
 // The pure rules of the sign-in screens: phone numbers and the phone field, the new-password
 // checks, the code field, five quick taps and the short form of a server address.
-#include "connect/five_taps.h"
-#include "connect/network_initial.h"
-#include "connect/phone_rules.h"
-#include "connect/short_address.h"
-#include "connect/sign_in_checks.h"
-#include "i18n/kelmar_strings.h"
+#include "kit/connect/five_taps.h"
+#include "kit/connect/network_initial.h"
+#include "kit/connect/phone_rules.h"
+#include "kit/connect/short_address.h"
+#include "kit/connect/sign_in_checks.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QTest>
 

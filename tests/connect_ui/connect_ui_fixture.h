@@ -6,10 +6,10 @@
 #include "server_fixture.h"
 #include "totp_code.h"
 
-#include "connect/phone_sign_in.h"
-#include "connect/ui/bind_model.h"
-#include "connect/ui/sign_in_form.h"
-#include "ui/kds_screen.h"
+#include "kit/connect/phone_sign_in.h"
+#include "app/ui/bind_model.h"
+#include "kit/connect/ui/sign_in_form.h"
+#include "app/ui/kds_screen.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

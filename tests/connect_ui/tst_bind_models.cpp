@@ -6,11 +6,11 @@
 
 #include <QPointer>
 
-#include "connect/short_address.h"
-#include "connect/ui/connection_form.h"
-#include "connect/ui/place_form.h"
-#include "connect/ui/qr_image.h"
-#include "state/secure_store.h"
+#include "kit/connect/short_address.h"
+#include "kit/connect/ui/connection_form.h"
+#include "kit/connect/ui/place_form.h"
+#include "kit/connect/ui/qr_image.h"
+#include "app/state/secure_store.h"
 
 #include <QProcess>
 #include <QSignalSpy>

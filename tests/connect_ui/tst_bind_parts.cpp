@@ -1,11 +1,11 @@
 // The entry kit's small decisions without a server: the language switch's segments, selection and
 // choice, the about card's rows, the texts of the account deletion sheet, and the network's logo.
-#include "connect/ui/about_card.h"
-#include "connect/ui/network_logo.h"
-#include "connect/ui/connect_ui_texts.h"
-#include "connect/ui/language_choice.h"
-#include "i18n/kelmar_language.h"
-#include "i18n/kelmar_strings.h"
+#include "kit/connect/ui/about_card.h"
+#include "kit/connect/ui/network_logo.h"
+#include "kit/connect/ui/connect_ui_texts.h"
+#include "kit/connect/ui/language_choice.h"
+#include "kit/i18n/kelmar_language.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -4,12 +4,12 @@
 #include "connect_ui_fixture.h"
 #include "zbar_read.h"
 
-#include "controls/kelmar_icons.h"
-#include "controls/kelmar_style.h"
-#include "theme/brand_palette.h"
-#include "theme/kelmar_theme.h"
-#include "ui/kds_theme.h"
-#include "ui/kds_ui.h"
+#include "kit/controls/kelmar_icons.h"
+#include "kit/controls/kelmar_style.h"
+#include "kit/theme/brand_palette.h"
+#include "kit/theme/kelmar_theme.h"
+#include "app/ui/kds_theme.h"
+#include "app/ui/kds_ui.h"
 
 #include <QBuffer>
 #include <QProcess>

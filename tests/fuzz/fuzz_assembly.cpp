@@ -1,4 +1,4 @@
-#include "kitchen/assembly.h"
+#include "app/kitchen/assembly.h"
 
 #include "fuzz_json.h"
 

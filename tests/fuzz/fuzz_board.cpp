@@ -1,4 +1,4 @@
-#include "kitchen/board.h"
+#include "app/kitchen/board.h"
 
 #include "fuzz_json.h"
 

@@ -1,4 +1,4 @@
-#include "kitchen/json_read.h"
+#include "app/kitchen/json_read.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "kitchen/device_info.h"
+#include "app/kitchen/device_info.h"
 
 #include "fuzz_json.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kitchen/json_read.h"
+#include "app/kitchen/json_read.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "kitchen/kitchen_task.h"
+#include "app/kitchen/kitchen_task.h"
 
 #include "fuzz_json.h"
 

@@ -1,4 +1,4 @@
-#include "kitchen/stop_list.h"
+#include "app/kitchen/stop_list.h"
 
 #include "fuzz_json.h"
 

@@ -1,9 +1,9 @@
 // The language choice: restoring it from the settings store, choosing, defaults and the values
 // derived from the code.
 
-#include "i18n/kelmar_language.h"
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
+#include "kit/i18n/kelmar_language.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/i18n/strings.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -146,7 +146,7 @@ private slots:
         const KelmarLanguage language(code);
         QCOMPARE(language.acceptLanguage(), acceptLanguage);
         QCOMPARE(QLocale::languageToCode(language.locale().language()), localeLanguage);
-        QCOMPARE(language.strings().code(), code);
+        QCOMPARE(language.kelmarStrings().code(), code);
         QCOMPARE(language.kelmarStrings().code(), code);
     }
 

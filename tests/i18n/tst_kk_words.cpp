@@ -1,6 +1,6 @@
 // Kazakh case endings on numbers, times and amounts, and Kazakh durations.
 
-#include "i18n/kk_words.h"
+#include "kit/i18n/kk_words.h"
 
 #include <QTest>
 

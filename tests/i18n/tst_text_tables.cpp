@@ -2,12 +2,12 @@
 // shows the Russian text fails unless it is one of the entries kept in Russian), the Russian plural
 // rule, durations, and how tables are found.
 
-#include "i18n/kelmar_strings.h"
-#include "i18n/kelmar_strings_kk.h"
-#include "i18n/kk_strings.h"
-#include "i18n/kk_words.h"
-#include "i18n/russian_plural.h"
-#include "i18n/strings.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings_kk.h"
+#include "app/i18n/kk_strings.h"
+#include "kit/i18n/kk_words.h"
+#include "kit/i18n/russian_plural.h"
+#include "app/i18n/strings.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "kitchen/json_read.h"
-#include "kitchen/local_time.h"
+#include "app/kitchen/json_read.h"
+#include "app/kitchen/local_time.h"
 
 #include "almaty_main.h"
 

@@ -1,8 +1,8 @@
-#include "kitchen/assembly.h"
-#include "kitchen/board.h"
-#include "kitchen/device_info.h"
-#include "kitchen/json_read.h"
-#include "kitchen/stop_list.h"
+#include "app/kitchen/assembly.h"
+#include "app/kitchen/board.h"
+#include "app/kitchen/device_info.h"
+#include "app/kitchen/json_read.h"
+#include "app/kitchen/stop_list.h"
 
 #include "almaty_main.h"
 

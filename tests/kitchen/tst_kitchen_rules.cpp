@@ -1,4 +1,4 @@
-#include "kitchen/rules.h"
+#include "app/kitchen/rules.h"
 
 #include "almaty_main.h"
 

@@ -1,5 +1,5 @@
-#include "kitchen/json_read.h"
-#include "kitchen/kitchen_task.h"
+#include "app/kitchen/json_read.h"
+#include "app/kitchen/kitchen_task.h"
 
 #include "almaty_main.h"
 

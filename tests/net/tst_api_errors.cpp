@@ -1,12 +1,13 @@
 // The error types and the texts shown for them, the gateway rule and the server clock rule.
 
-#include "i18n/kk_strings.h"
-#include "i18n/strings.h"
-#include "kitchen/clock.h"
-#include "net/api_exception.h"
-#include "net/kds_api.h"
-#include "net/offline_exception.h"
-#include "net/server_clock.h"
+#include "app/i18n/kk_strings.h"
+#include "app/i18n/strings.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/kitchen/clock.h"
+#include "kit/net/api_exception.h"
+#include "app/net/kds_api.h"
+#include "kit/net/offline_exception.h"
+#include "app/net/server_clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,7 +93,7 @@ private slots:
         QFETCH(QJsonObject, details);
         QFETCH(QString, expected);
         const ApiException error(422, code, QStringLiteral("server text"), details);
-        QCOMPARE(error.userMessage(Strings::instance()), expected);
+        QCOMPARE(error.userMessage(KelmarStrings::instance()), expected);
     }
 
     void lockedMessage_data()
@@ -149,7 +150,7 @@ private slots:
         QFETCH(QJsonObject, details);
         QFETCH(QString, expected);
         const QDateTime now(QDate(2030, 1, 1), QTime(10, 0), QTimeZone::utc());
-        QCOMPARE(::lockedMessage(details, now, stringsFor(language)), expected);
+        QCOMPARE(::lockedMessage(details, now, kelmarStringsFor(language)), expected);
     }
 
     void gatewayDown_data()

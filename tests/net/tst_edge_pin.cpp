@@ -2,12 +2,12 @@
 // certificate is accepted only by its exact fingerprint, read at each handshake, for HTTP requests
 // through PinnedClient and for WebSockets.
 
-#include "net/edge_pin.h"
-#include "net/kds_api.h"
-#include "net/offline_exception.h"
-#include "net/pinned_client.h"
-#include "net/pinned_network_access_manager.h"
-#include "net/transport_error.h"
+#include "kit/net/edge_pin.h"
+#include "app/net/kds_api.h"
+#include "kit/net/offline_exception.h"
+#include "kit/net/pinned_client.h"
+#include "kit/net/pinned_network_access_manager.h"
+#include "kit/net/transport_error.h"
 
 #include "task_wait.h"
 #include "test_server.h"

@@ -1,14 +1,14 @@
 // KdsApi against a real HTTP server on 127.0.0.1: headers on the wire, reply decoding, the error
 // envelope, gateways, time limits, connection failures, cancels, the server clock and asPerson.
 
-#include "i18n/kelmar_language.h"
-#include "kitchen/clock.h"
-#include "net/api_exception.h"
-#include "net/format_error.h"
-#include "net/kds_api.h"
-#include "net/offline_exception.h"
-#include "net/pinned_client.h"
-#include "net/transport_error.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/kitchen/clock.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/format_error.h"
+#include "app/net/kds_api.h"
+#include "kit/net/offline_exception.h"
+#include "kit/net/pinned_client.h"
+#include "kit/net/transport_error.h"
 
 #include "task_wait.h"
 #include "test_server.h"

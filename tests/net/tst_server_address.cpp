@@ -1,9 +1,9 @@
 // Typed server addresses, the local-network test and the layout of event identifiers.
 
-#include "i18n/kk_strings.h"
-#include "i18n/strings.h"
-#include "net/server_address.h"
-#include "net/uuid_v7.h"
+#include "app/i18n/kk_strings.h"
+#include "app/i18n/strings.h"
+#include "app/net/server_address.h"
+#include "app/net/uuid_v7.h"
 
 #include <QRegularExpression>
 #include <QSet>

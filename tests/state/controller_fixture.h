@@ -3,14 +3,14 @@
 // A controller built the way the entry builds it, over a settings file in a temporary folder and a
 // protected store in memory, so a test can prepare and inspect both.
 
-#include "connect/network_directory.h"
-#include "connect/network_join.h"
-#include "i18n/kelmar_language.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/network_join.h"
+#include "kit/i18n/kelmar_language.h"
 #include "memory_secure_store.h"
-#include "state/kds_controller.h"
-#include "state/prefs_store.h"
+#include "app/state/kds_controller.h"
+#include "app/state/prefs_store.h"
 #include "task_wait.h"
-#include "theme/theme_choice.h"
+#include "kit/theme/theme_choice.h"
 
 #include <QTemporaryDir>
 

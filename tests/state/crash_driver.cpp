@@ -6,13 +6,13 @@
 //
 // Output lines: "READY" once the device record loaded, "ACCEPTED <clientEventId>" per accepted
 // action, "DONE" when no dish is left to tap and nothing waits to be sent.
-#include "connect/network_directory.h"
-#include "connect/network_join.h"
-#include "i18n/kelmar_language.h"
-#include "kitchen/rules.h"
-#include "state/kds_controller.h"
-#include "state/prefs_store.h"
-#include "theme/theme_choice.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/network_join.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/kitchen/rules.h"
+#include "app/state/kds_controller.h"
+#include "app/state/prefs_store.h"
+#include "kit/theme/theme_choice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

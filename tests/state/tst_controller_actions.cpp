@@ -1,8 +1,8 @@
 // Assembly, stop-list and staff actions against the real local server.
 #include "server_fixture.h"
 
-#include "i18n/strings.h"
-#include "net/api_exception.h"
+#include "app/i18n/strings.h"
+#include "kit/net/api_exception.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

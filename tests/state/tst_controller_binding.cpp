@@ -5,17 +5,17 @@
 
 #include "../connect/qr_decode.h"
 
-#include "connect/network_directory.h"
-#include "connect/phone_sign_in.h"
-#include "connect/qr_code.h"
-#include "connect/sign_in_flow.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/phone_sign_in.h"
+#include "kit/connect/qr_code.h"
+#include "kit/connect/sign_in_flow.h"
 #include "devserver/faults.h"
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
-#include "net/api_exception.h"
-#include "net/offline_exception.h"
-#include "net/server_address.h"
-#include "state/controller_errors.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/i18n/strings.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
+#include "app/net/server_address.h"
+#include "app/state/controller_errors.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -90,7 +90,7 @@ struct Pairing : ServerFixture
             reply.canRetry = true;
         } catch (const ApiException &e) {
             failures.append(QStringLiteral("ApiException ") + QString::number(e.status()) + u' ' + e.code());
-            reply.message = e.userMessage(strings);
+            reply.message = e.userMessage(strings.common());
             reply.restart = e.rule() == u"SECOND_FACTOR_CHALLENGE_EXPIRED";
             reply.atPassword = !reply.restart
                 && (e.status() == 401 || e.rule() == u"ACCOUNT_LOCKED" || e.code() == u"VALIDATION_FAILED");

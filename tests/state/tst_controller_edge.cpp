@@ -3,8 +3,8 @@
 // following the network when the directory names a new address.
 #include "server_fixture.h"
 
-#include "i18n/strings.h"
-#include "net/edge_pin.h"
+#include "app/i18n/strings.h"
+#include "kit/net/edge_pin.h"
 #include "test_certificate.h"
 
 #include <QSslConfiguration>

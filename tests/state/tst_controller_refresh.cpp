@@ -2,7 +2,7 @@
 // channel and the status message through server trouble.
 #include "server_fixture.h"
 
-#include "i18n/strings.h"
+#include "app/i18n/strings.h"
 
 using devserver::FaultRule;
 

@@ -1,9 +1,9 @@
 // Start-up: what the controller restores from the two stores before it talks to any server.
 #include "controller_fixture.h"
 
-#include "i18n/strings.h"
-#include "net/edge_pin.h"
-#include "state/pending.h"
+#include "app/i18n/strings.h"
+#include "kit/net/edge_pin.h"
+#include "app/state/pending.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 // must hold a readable queue after every kill.
 #include "server_fixture.h"
 
-#include "state/secure_store.h"
+#include "app/state/secure_store.h"
 
 #include <QJsonArray>
 #include <QProcess>

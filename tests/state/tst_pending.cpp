@@ -1,5 +1,5 @@
 // The shown station queue: queued actions and taps in flight laid over the server's queue.
-#include "state/pending.h"
+#include "app/state/pending.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

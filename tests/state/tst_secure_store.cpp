@@ -1,5 +1,5 @@
 // The protected store against the real Secret Service of a private D-Bus session.
-#include "state/secure_store.h"
+#include "app/state/secure_store.h"
 
 #include "task_wait.h"
 #include <QtTest>

@@ -1,5 +1,5 @@
 // The protected store when no Secret Service can be reached: every operation fails with its error.
-#include "state/secure_store.h"
+#include "app/state/secure_store.h"
 
 #include "task_wait.h"
 #include <QtTest>

@@ -3,7 +3,7 @@
 // A protected store in memory, for controller tests that need to see or break what is stored.
 // The real Secret Service has its own tests; this one lets a test make reads or writes fail.
 
-#include "state/secure_store.h"
+#include "app/state/secure_store.h"
 
 #include <QHash>
 

@@ -5,7 +5,7 @@
 // nowhere in the settings file.
 #include "ui_fixture.h"
 
-#include "state/secure_store.h"
+#include "app/state/secure_store.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include "station_seed.h"
 #include "ui_fixture.h"
 
-#include "theme/theme_choice.h"
+#include "kit/theme/theme_choice.h"
 
 #include <QDir>
 

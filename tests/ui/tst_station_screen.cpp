@@ -3,14 +3,14 @@
 // bar. Controls are found by their keys, as automation finds them.
 #include "ui_fixture.h"
 
-#include "connect/ui/about_card.h"
-#include "i18n/kelmar_strings.h"
-#include "i18n/kelmar_language.h"
-#include "i18n/strings.h"
-#include "kitchen/clock.h"
-#include "theme/theme_choice.h"
-#include "ui/kds_format.h"
-#include "ui/kds_theme.h"
+#include "kit/connect/ui/about_card.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "kit/theme/theme_choice.h"
+#include "app/ui/kds_format.h"
+#include "app/ui/kds_theme.h"
 
 #include <QJsonArray>
 #include <QWheelEvent>
@@ -413,7 +413,7 @@ private slots:
         const QString item = order.orderItemIds.first() + QStringLiteral(":0");
         QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
         QVERIFY(f.waitFor(QStringLiteral("snackBar")));
-        QCOMPARE(f.text(QStringLiteral("snackText")), c.language().strings().nobodyOnStation());
+        QCOMPARE(f.text(QStringLiteral("snackText")), stringsFor(c.language().code()).nobodyOnStation());
         QCOMPARE(f.text(QStringLiteral("chip-") + taskId + u'-' + item), QStringLiteral("Ждёт"));
         QCOMPARE(posts(*f.server, QStringLiteral("/start")), 0);
     }

@@ -3,11 +3,11 @@
 // timer redraws.
 #include "server_fixture.h"
 
-#include "kitchen/clock.h"
-#include "ui/card_list_model.h"
-#include "ui/kds_screen.h"
-#include "ui/station_model.h"
-#include "ui/top_bar_model.h"
+#include "app/kitchen/clock.h"
+#include "app/ui/card_list_model.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/station_model.h"
+#include "app/ui/top_bar_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -5,12 +5,12 @@
 
 #include "server_fixture.h"
 
-#include "controls/kelmar_window.h"
-#include "ui/kds_screen.h"
-#include "ui/kds_ui.h"
-#include "ui/station_model.h"
-#include "ui/top_bar_model.h"
-#include "state/update_services.h"
+#include "kit/controls/kelmar_window.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/kds_ui.h"
+#include "app/ui/station_model.h"
+#include "app/ui/top_bar_model.h"
+#include "app/entry/update_services.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,8 +1,8 @@
 // The release rules: version order, newer releases, the manifest's release record and its
 // stored form, the installer's file name, and reading the manifest.
 
-#include "update/app_info.h"
-#include "update/app_version.h"
+#include "kit/update/app_info.h"
+#include "kit/update/app_version.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,9 +2,9 @@
 // the server's environment word, the minimum version, the check schedule, the foreground, the
 // repeat check the user asks for, and a checker destroyed while it waits.
 
-#include "net/kds_api.h"
-#include "net/pinned_client.h"
-#include "update/kelmar_update.h"
+#include "app/net/kds_api.h"
+#include "kit/net/pinned_client.h"
+#include "kit/update/kelmar_update.h"
 
 #include "task_wait.h"
 #include "test_server.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/secure_store.h"
+#include "app/state/secure_store.h"
 #include "win/secure_file_store.h"
 
 // The protected store on Windows: one DPAPI-protected file per key in the user's local

@@ -9,7 +9,7 @@ import Kelmar.Connect
 Column {
     id: root
     required property KelmarSignInForm form
-    required property KelmarBindModel model
+    required property KelmarEntryModel model
     readonly property var texts: model.texts
     readonly property int step: form.step
     spacing: 16

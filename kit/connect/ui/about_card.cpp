@@ -1,6 +1,6 @@
-#include "connect/ui/about_card.h"
+#include "kit/connect/ui/about_card.h"
 
-#include "i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QVariantMap>
 

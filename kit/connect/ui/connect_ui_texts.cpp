@@ -1,6 +1,6 @@
-#include "connect/ui/connect_ui_texts.h"
+#include "kit/connect/ui/connect_ui_texts.h"
 
-#include "i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 QVariantMap kelmarConnectTexts(const KelmarStrings &s)
 {

@@ -1,6 +1,6 @@
-#include "connect/ui/connection_form.h"
+#include "kit/connect/ui/connection_form.h"
 
-#include "connect/short_address.h"
+#include "kit/connect/short_address.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "connect/ui/language_choice.h"
+#include "kit/connect/ui/language_choice.h"
 
-#include "i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 KelmarLanguageChoice::KelmarLanguageChoice(QObject *parent)
     : QObject(parent)

@@ -6,7 +6,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "i18n/kelmar_language.h"
+#include "kit/i18n/kelmar_language.h"
 
 // The language switch of the entry frame without its drawing: its two segments, which one is
 // selected (the language's current code), and the choice, which goes to the language.

@@ -1,6 +1,6 @@
-#include "connect/ui/network_logo.h"
+#include "kit/connect/ui/network_logo.h"
 
-#include "connect/network_initial.h"
+#include "kit/connect/network_initial.h"
 
 #include <QBuffer>
 #include <QImage>

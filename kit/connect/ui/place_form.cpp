@@ -1,4 +1,4 @@
-#include "connect/ui/place_form.h"
+#include "kit/connect/ui/place_form.h"
 
 #include <QPointer>
 

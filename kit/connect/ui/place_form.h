@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/bind_place.h"
+#include "kit/connect/bind_place.h"
 
 #include <QCoroTask>
 #include <QList>

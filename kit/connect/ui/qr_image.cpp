@@ -1,6 +1,6 @@
-#include "connect/ui/qr_image.h"
+#include "kit/connect/ui/qr_image.h"
 
-#include "connect/qr_code.h"
+#include "kit/connect/qr_code.h"
 
 #include <QPainter>
 

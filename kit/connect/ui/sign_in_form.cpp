@@ -1,8 +1,8 @@
-#include "connect/ui/sign_in_form.h"
+#include "kit/connect/ui/sign_in_form.h"
 
-#include "connect/network_initial.h"
-#include "connect/phone_rules.h"
-#include "i18n/kelmar_strings.h"
+#include "kit/connect/network_initial.h"
+#include "kit/connect/phone_rules.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "connect/sign_in_checks.h"
-#include "connect/sign_in_replies.h"
-#include "connect/five_taps.h"
+#include "kit/connect/sign_in_checks.h"
+#include "kit/connect/sign_in_replies.h"
+#include "kit/connect/five_taps.h"
 
 #include <QObject>
 #include <QString>

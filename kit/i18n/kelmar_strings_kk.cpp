@@ -1,6 +1,6 @@
-#include "i18n/kelmar_strings_kk.h"
+#include "kit/i18n/kelmar_strings_kk.h"
 
-#include "i18n/kk_words.h"
+#include "kit/i18n/kk_words.h"
 
 const KelmarStringsKk &KelmarStringsKk::instance()
 {
@@ -461,4 +461,12 @@ QString KelmarStringsKk::changeNetworkTitle() const
 QString KelmarStringsKk::changeNetworkAction() const
 {
     return QStringLiteral("Желіні ауыстыру");
+}
+
+QString KelmarStringsKk::lockedFor(std::optional<int> minutes) const
+{
+    if (!minutes)
+        return QStringLiteral("Әрекет тым көп, кейінірек қайталаңыз");
+    return QStringLiteral("Әрекет тым көп, ") + kkDuration(*minutes)
+        + QStringLiteral(" кейін қайталаңыз");
 }

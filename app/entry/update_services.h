@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/kelmar_update.h"
+#include "kit/update/kelmar_update.h"
 
 class KdsController;
 

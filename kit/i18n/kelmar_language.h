@@ -9,7 +9,6 @@
 #include <optional>
 
 class KelmarStrings;
-class Strings;
 
 // The device's language, "ru" or "kk": observable, remembered in the plain settings store under
 // "kelmar.lang". Screens, announcements and the server's answers follow it.
@@ -55,7 +54,6 @@ public:
     QLocale locale() const;
 
     // The text tables of the current language.
-    const Strings &strings() const;
     const KelmarStrings &kelmarStrings() const;
 
 signals:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connect/sign_in_replies.h"
+#include "kit/connect/sign_in_replies.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "net/transport_error.h"
+#include "kit/net/transport_error.h"
 
 TransportError::TransportError(QNetworkReply::NetworkError error, QString text)
     : m_error(error), m_text(std::move(text)), m_what(toString().toUtf8())

@@ -1,4 +1,4 @@
-#include "i18n/russian_plural.h"
+#include "kit/i18n/russian_plural.h"
 
 int ruPluralForm(qint64 n)
 {

@@ -1,7 +1,7 @@
-#include "net/pinned_client.h"
+#include "kit/net/pinned_client.h"
 
-#include "net/offline_exception.h"
-#include "net/transport_error.h"
+#include "kit/net/offline_exception.h"
+#include "kit/net/transport_error.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>

@@ -1,11 +1,11 @@
-#include "connect/ui/bind_failure.h"
+#include "app/ui/bind_failure.h"
 
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
-#include "net/api_exception.h"
-#include "net/offline_exception.h"
-#include "state/controller_errors.h"
-#include "ui/error_text.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/i18n/strings.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
+#include "app/state/controller_errors.h"
+#include "app/ui/error_text.h"
 
 KelmarSignInFailed kelmarBindFailure(const std::exception_ptr &error, const Strings &strings)
 {

@@ -1,6 +1,6 @@
-#include "net/api_exception.h"
+#include "kit/net/api_exception.h"
 
-#include "i18n/strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QJsonArray>
 
@@ -28,7 +28,7 @@ QString ApiException::toString() const
         + QStringLiteral(": ") + m_message + u')';
 }
 
-QString ApiException::userMessage(const Strings &strings) const
+QString ApiException::userMessage(const KelmarStrings &strings) const
 {
     if (rule() == QStringLiteral("ACCOUNT_LOCKED"))
         return lockedMessage(m_details, QDateTime::currentDateTime(), strings);
@@ -49,7 +49,7 @@ QString ApiException::userMessage(const Strings &strings) const
     return m_message;
 }
 
-QString lockedMessage(const QJsonObject &details, const QDateTime &now, const Strings &strings)
+QString lockedMessage(const QJsonObject &details, const QDateTime &now, const KelmarStrings &strings)
 {
     std::optional<qint64> seconds;
     const QJsonValue retryAfter = details.value(QStringLiteral("retryAfterSeconds"));

@@ -1,7 +1,6 @@
-#include "i18n/kelmar_language.h"
+#include "kit/i18n/kelmar_language.h"
 
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QHash>
 
@@ -95,11 +94,6 @@ QString KelmarLanguage::acceptLanguageFor(const QString &code)
 QLocale KelmarLanguage::locale() const
 {
     return QLocale(m_code);
-}
-
-const Strings &KelmarLanguage::strings() const
-{
-    return stringsFor(m_code);
 }
 
 const KelmarStrings &KelmarLanguage::kelmarStrings() const

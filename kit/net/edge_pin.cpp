@@ -1,4 +1,4 @@
-#include "net/edge_pin.h"
+#include "kit/net/edge_pin.h"
 
 #include <QCryptographicHash>
 #include <QNetworkReply>

@@ -1,4 +1,4 @@
-#include "net/offline_exception.h"
+#include "kit/net/offline_exception.h"
 
 OfflineException::OfflineException(QString cause)
     : m_cause(std::move(cause)), m_what(toString().toUtf8())

@@ -1,7 +1,7 @@
-#include "state/update_services.h"
+#include "app/entry/update_services.h"
 
-#include "net/kds_api.h"
-#include "state/kds_controller.h"
+#include "app/net/kds_api.h"
+#include "app/state/kds_controller.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "net/format_error.h"
+#include "kit/net/format_error.h"
 
 FormatError::FormatError(QString message)
     : m_message(std::move(message)), m_what(m_message.toUtf8())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/edge_pin.h"
+#include "kit/net/edge_pin.h"
 
 #include <QNetworkAccessManager>
 

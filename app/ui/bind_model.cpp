@@ -1,22 +1,22 @@
-#include "connect/ui/bind_model.h"
+#include "app/ui/bind_model.h"
 
-#include "connect/network_initial.h"
-#include "connect/network_join.h"
-#include "connect/ui/bind_failure.h"
-#include "connect/ui/connect_ui_texts.h"
-#include "connect/ui/connection_form.h"
-#include "connect/ui/place_form.h"
-#include "connect/ui/sign_in_form.h"
-#include "i18n/kelmar_strings.h"
-#include "i18n/strings.h"
-#include "state/kds_controller.h"
-#include "ui/error_text.h"
-#include "ui/kds_screen.h"
+#include "kit/connect/network_initial.h"
+#include "kit/connect/network_join.h"
+#include "app/ui/bind_failure.h"
+#include "kit/connect/ui/connect_ui_texts.h"
+#include "kit/connect/ui/connection_form.h"
+#include "kit/connect/ui/place_form.h"
+#include "kit/connect/ui/sign_in_form.h"
+#include "kit/i18n/kelmar_strings.h"
+#include "app/i18n/strings.h"
+#include "app/state/kds_controller.h"
+#include "app/ui/error_text.h"
+#include "app/ui/kds_screen.h"
 
 #include <QQmlEngine>
 
 KelmarBindModel::KelmarBindModel(QObject *parent)
-    : QObject(parent)
+    : KelmarEntryModel(parent)
 {
 }
 

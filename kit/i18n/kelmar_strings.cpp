@@ -1,6 +1,8 @@
-#include "i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
-#include "i18n/kelmar_strings_kk.h"
+#include "kit/i18n/kelmar_strings_kk.h"
+
+#include "kit/i18n/russian_plural.h"
 
 #include <QRegularExpression>
 
@@ -523,4 +525,16 @@ QString KelmarStrings::changeNetworkTitle() const
 QString KelmarStrings::changeNetworkAction() const
 {
     return QStringLiteral("Сменить сеть");
+}
+
+QString KelmarStrings::lockedFor(std::optional<int> minutes) const
+{
+    const QString start = QStringLiteral("Слишком много попыток, попробуйте");
+    if (!minutes)
+        return start + QStringLiteral(" позже");
+    if (*minutes > 59)
+        return start + u' ' + inMinutes(*minutes);
+    return start + QStringLiteral(" через ") + QString::number(*minutes) + u' '
+        + ruPlural(*minutes, QStringLiteral("минуту"), QStringLiteral("минуты"),
+                   QStringLiteral("минут"));
 }

@@ -8,7 +8,7 @@
 #include <exception>
 #include <optional>
 
-class Strings;
+class KelmarStrings;
 
 // The server answered with an error (status 400 or above), or a local business rule refused an
 // action (status 422). The code is the machine code, the message the text for people.
@@ -32,7 +32,7 @@ public:
 
     // The text to show: the lock-out text for "ACCOUNT_LOCKED", the first field reason of a
     // "VALIDATION_FAILED" error, otherwise the server's message.
-    QString userMessage(const Strings &strings) const;
+    QString userMessage(const KelmarStrings &strings) const;
 
 private:
     int m_status;
@@ -44,4 +44,4 @@ private:
 
 // The lock-out text for an "ACCOUNT_LOCKED" error: how long to wait comes from
 // "retryAfterSeconds", else from "lockedUntil" measured from now; without either, "try later".
-QString lockedMessage(const QJsonObject &details, const QDateTime &now, const Strings &strings);
+QString lockedMessage(const QJsonObject &details, const QDateTime &now, const KelmarStrings &strings);

@@ -59,6 +59,8 @@ public:
     virtual QString wrongPhoneOrPassword() const;
     virtual QString phoneNeeded() const;
     virtual QString tooManyTries() const;
+    // Too many sign-in attempts; with the minutes to wait when the server said how long.
+    virtual QString lockedFor(std::optional<int> minutes) const;
     virtual QString directoryUnavailable() const;
     virtual QString directoryDown() const;
     virtual QString cannotReachVemba() const;

@@ -1,15 +1,15 @@
-#include "state/entry.h"
+#include "app/entry/entry.h"
 
-#include "connect/network_directory.h"
-#include "connect/network_join.h"
-#include "i18n/kelmar_language.h"
-#include "state/kds_controller.h"
-#include "state/prefs_store.h"
-#include "state/stored_keys.h"
-#include "state/update_services.h"
-#include "theme/theme_choice.h"
-#include "ui/kds_screen.h"
-#include "ui/kds_ui.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/network_join.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/state/kds_controller.h"
+#include "app/state/prefs_store.h"
+#include "app/state/stored_keys.h"
+#include "app/entry/update_services.h"
+#include "kit/theme/theme_choice.h"
+#include "app/ui/kds_screen.h"
+#include "app/ui/kds_ui.h"
 
 #include <QCommandLineParser>
 #include <QDebug>
@@ -33,7 +33,7 @@ QString screenName(int screen)
 
 } // namespace
 
-int kdsMain(int argc, char **argv)
+int kdsMain(int argc, char **argv, const KdsPlatform &platform)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -96,6 +96,8 @@ int kdsMain(int argc, char **argv)
     // 7. The screen controller.
     KdsControllerOptions options;
     options.defaultServer = parser.value(serverOption);
+    if (platform.secureStore)
+        options.secure = platform.secureStore();
     KdsController controller(*language, join, prefs, *themeChoice, std::move(options));
 
     // 9 and 10. The program's identity and the update checker.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/edge_pin.h"
-#include "net/pinned_network_access_manager.h"
+#include "kit/net/edge_pin.h"
+#include "kit/net/pinned_network_access_manager.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "i18n/kk_words.h"
+#include "kit/i18n/kk_words.h"
 
 #include <QHash>
 #include <QRegularExpression>

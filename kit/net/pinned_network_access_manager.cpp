@@ -1,4 +1,4 @@
-#include "net/pinned_network_access_manager.h"
+#include "kit/net/pinned_network_access_manager.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i18n/kelmar_strings.h"
+#include "kit/i18n/kelmar_strings.h"
 
 // The Kazakh texts of the shared entry kit; entries not overridden here read as in Russian
 // (duration, hoursMinutesShort, minutesShort, networkUnavailable and a few words that are the same in both
@@ -31,6 +31,7 @@ public:
     QString wrongPhoneOrPassword() const override;
     QString phoneNeeded() const override;
     QString tooManyTries() const override;
+    QString lockedFor(std::optional<int> minutes) const override;
     QString directoryUnavailable() const override;
     QString directoryDown() const override;
     QString cannotReachVemba() const override;

@@ -7,18 +7,19 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include "connect/ui/connection_form.h"
-#include "connect/ui/place_form.h"
-#include "connect/ui/sign_in_form.h"
-#include "i18n/kelmar_language.h"
-#include "ui/kds_screen.h"
+#include "kit/connect/ui/connection_form.h"
+#include "kit/connect/ui/entry_model.h"
+#include "kit/connect/ui/place_form.h"
+#include "kit/connect/ui/sign_in_form.h"
+#include "kit/i18n/kelmar_language.h"
+#include "app/ui/kds_screen.h"
 
 class Strings;
 
 // The kitchen's bind screen without its drawing: which entry page the controller's state calls
 // for (the unbound notice, the sign-in, the place choice), the forms of those pages wired to the
 // controller's binding operations, and the connection settings behind the brand mark.
-class KelmarBindModel : public QObject
+class KelmarBindModel : public KelmarEntryModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,13 +33,6 @@ private:
     Q_PROPERTY(Page page READ page NOTIFY pageChanged)
     Q_PROPERTY(KelmarSignInForm *signIn READ signIn NOTIFY pageChanged)
     Q_PROPERTY(KelmarPlaceForm *place READ place NOTIFY pageChanged)
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
-    Q_PROPERTY(bool hasNetwork READ hasNetwork NOTIFY changed)
-    Q_PROPERTY(QString networkLine READ networkLine NOTIFY changed)
-    Q_PROPERTY(QString networkInitial READ networkInitial NOTIFY changed)
-    Q_PROPERTY(QString networkName READ networkName NOTIFY changed)
-    Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY changed)
-    Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(KelmarLanguage *language READ language NOTIFY screenChanged)
 
 public:
@@ -51,16 +45,16 @@ public:
     // The form of the page shown; null on the other pages.
     KelmarSignInForm *signIn() const { return m_signIn; }
     KelmarPlaceForm *place() const { return m_place; }
-    QVariantMap texts() const;
-    bool hasNetwork() const;
+    QVariantMap texts() const override;
+    bool hasNetwork() const override;
     // "Сеть «…»" of the joined network; empty without one.
-    QString networkLine() const;
-    QString networkInitial() const;
+    QString networkLine() const override;
+    QString networkInitial() const override;
     // The joined network's name and logo bytes; empty without a network or a logo.
-    QString networkName() const;
-    QByteArray networkLogo() const;
+    QString networkName() const override;
+    QByteArray networkLogo() const override;
     // The controller's status line on the first step; empty when none.
-    QString notice() const;
+    QString notice() const override;
     // The controller's language, for the entry frame's switch; null without a screen.
     KelmarLanguage *language() const;
 
@@ -81,7 +75,6 @@ public:
 signals:
     void screenChanged();
     void pageChanged();
-    void changed();
     // Five quick taps on the brand mark on the sign-in page: the views open the settings.
     void serviceTaps();
 
