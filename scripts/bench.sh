@@ -3,11 +3,12 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+"$root/scripts/build.sh" dev
 b="$root/build/bench"
 run() { "$root/tests/run-isolated.sh" plain "$@" 2>/dev/null | grep -v '^KDS'; }
 for bench in "$b"/*/bench_*; do
-  [ -x "$bench" ] || continue
+  # Only the programs: the build also makes folders named bench_*_autogen.
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
   case "$(basename "$bench")" in
     bench_controller) run "$bench" latency; run "$bench" soak "${KDS_SOAK_SECONDS:-120}" ;;
     *) run "$bench" ;;

@@ -1,22 +1,18 @@
 #!/bin/sh
-# fuzz.sh <build folder> [seconds per target]: builds the libFuzzer targets of the kitchen decoders
-# with clang and runs each one for the given time (default 30 s). The corpus lives in a temporary
-# folder seeded from tests/fuzz/seeds; inputs that crash are kept as <build>/fuzz-findings/<target>-*.
-# Exits non-zero when any target found something.
+# fuzz.sh [seconds per target]: builds the libFuzzer targets of the kitchen decoders with clang (the
+# fuzz preset, into build-fuzz) and runs each one for the given time (default 30 s). The corpus lives
+# in a temporary folder seeded from tests/fuzz/seeds; inputs that crash are kept as
+# build-fuzz/fuzz-findings/<target>-*. Exits non-zero when any target found something.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 1 ] || { echo "usage: $0 <build folder> [seconds per target]" >&2; exit 2; }
-dir=$1
-seconds=${2:-30}
+dir="$root/build-fuzz"
+seconds=${1:-30}
 targets="station_queue assembly board stop_list device_info staff date_time"
 
-if [ ! -f "$dir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DKDS_FUZZ=ON -DKDS_TESTS=ON -DKDS_BENCH=OFF
-fi
 build_targets=""
 for t in $targets; do build_targets="$build_targets fuzz_$t"; done
 # shellcheck disable=SC2086
-cmake --build "$dir" --target $build_targets
+"$root/scripts/build.sh" fuzz $build_targets
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kds-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
