@@ -35,7 +35,7 @@ class QWebSocketServer;
 //   });
 //   server.on("GET", "/api/v1/slow", TestReply::hang());   // accepts, reads, never answers
 //   ... server.url("/api/v1") gives "http://127.0.0.1:<port>/api/v1" ...
-//   QCOMPARE(server.requests().size(), 1);
+//   QCOMPARE(server.requests().size(), 1);               // server.hits("/api/v1/devices/me") == 1
 //   QCOMPARE(server.requests()[0].header("Accept-Language"), "ru");
 //
 // A request with no route gets 404 with the error envelope {"error": {"code": "NOT_FOUND", ...}}.
@@ -144,7 +144,7 @@ public:
     void acceptWebSockets(const QString &path);
     QList<QWebSocket *> webSockets() const { return m_webSockets; }
 
-    QList<TestRequest> requests() const { return m_requests; }
+    const QList<TestRequest> &requests() const { return m_requests; }
     TestRequest lastRequest() const { return m_requests.isEmpty() ? TestRequest() : m_requests.last(); }
     // How many requests came for this path (without query), whatever their method.
     int hits(const QString &path) const;
