@@ -1,6 +1,7 @@
-// PinnedClient on its own against a real HTTP(S) server on 127.0.0.1: what it sends, a body longer
-// than the request allows, and the entry flow's requests on clients of their own (kelmarSendHttp):
-// any status arrives, no redirect is followed, no connection is shared, every failure is "no answer".
+// PinnedClient on its own against a real HTTP(S) server on 127.0.0.1: what it sends, its two time
+// limits, the failures that mean offline, a body longer than the request allows, and the entry
+// flow's requests on clients of their own (kelmarSendHttp): any status arrives, no redirect is
+// followed, no connection is shared, every failure is "no answer". The certificate pin: tst_edge_pin.
 
 #include "kit/net/kelmar_http.h"
 #include "kit/net/offline_exception.h"
@@ -99,23 +100,33 @@ private slots:
         }
     }
 
-    void refusedConnectionIsOffline()
+    void connectionFailuresAreOffline_data()
     {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("connection refused") << "refused";
+        QTest::newRow("closed before answering") << "close";
+        QTest::newRow("closed in the middle of the body") << "midBody";
+        QTest::newRow("host not found") << "noHost";
+    }
+    void connectionFailuresAreOffline()
+    {
+        QFETCH(QString, failure);
+        QString url = server->url(QStringLiteral("/x"));
+        if (failure == u"refused") {
+            url = TestServer::closedUrl(QStringLiteral("/x"));
+        } else if (failure == u"close") {
+            server->on("GET", QStringLiteral("/x"), TestReply::close());
+        } else if (failure == u"midBody") {
+            server->on("GET", QStringLiteral("/x"), TestReply::stallBody(200, R"({"a":"0123456789"})", 4));
+            connect(server.get(), &TestServer::requestReceived, server.get(),
+                    [this] { QTimer::singleShot(100, server.get(), &TestServer::closeConnections); });
+        } else {
+            url = QStringLiteral("http://no-such-host.invalid/x");
+        }
         PinnedClient client{FingerprintFn()};
-        const auto error = taskFailure<OfflineException>(client.send(getOf(TestServer::closedUrl(QStringLiteral("/x")))));
+        const auto error = taskFailure<OfflineException>(client.send(getOf(url, 5s)));
         QVERIFY(error);
         QVERIFY(!error->cause().isEmpty());
-    }
-
-    void untrustedCertificateIsATransportError()
-    {
-        // Neither offline nor a time-out: the server is there, its certificate is not accepted.
-        TestServer tls;
-        QVERIFY(tls.listenTls(TestCertificate::shared()));
-        PinnedClient client{FingerprintFn()};
-        const auto error = taskFailure<TransportError>(client.send(getOf(tls.url(QStringLiteral("/x")))));
-        QVERIFY(error);
-        QCOMPARE(error->error(), QNetworkReply::SslHandshakeFailedError);
     }
 
     void bodyLongerThanAllowed_data()
