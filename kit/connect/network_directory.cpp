@@ -28,26 +28,16 @@ bool isDirectoryAddress(const QString &url)
             || parsed.host() == QLatin1String("127.0.0.1"));
 }
 
-// The reply's body when it is a JSON object.
-std::optional<QJsonObject> json(const KelmarHttpOutcome &reply)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
 // The reply's error member, when it is an object.
-QJsonObject errorOf(const KelmarHttpOutcome &reply)
+QJsonObject errorOf(const PinnedResponse &reply)
 {
-    const auto object = json(reply);
+    const auto object = kelmarJsonObject(reply);
     if (!object)
         return {};
     return object->value(QStringLiteral("error")).toObject();
 }
 
-std::optional<QString> messageOf(const KelmarHttpOutcome &reply)
+std::optional<QString> messageOf(const PinnedResponse &reply)
 {
     const QJsonValue message = errorOf(reply).value(QStringLiteral("message"));
     if (!message.isString() || message.toString().trimmed().isEmpty())
@@ -55,7 +45,7 @@ std::optional<QString> messageOf(const KelmarHttpOutcome &reply)
     return message.toString().trimmed();
 }
 
-std::optional<std::chrono::seconds> retryAfterOf(const KelmarHttpOutcome &reply)
+std::optional<std::chrono::seconds> retryAfterOf(const PinnedResponse &reply)
 {
     const QJsonValue seconds = errorOf(reply)
                                    .value(QStringLiteral("details"))
@@ -113,11 +103,11 @@ void NetworkDirectory::setBaseUrl(const QString &url)
     m_baseUrl = withoutTrailingSlashes(url);
 }
 
-QCoro::Task<KelmarHttpOutcome> NetworkDirectory::send(QByteArray method, QString url,
-                                                std::optional<QJsonObject> body,
-                                                qint64 maxBodyBytes) const
+QCoro::Task<std::optional<PinnedResponse>> NetworkDirectory::send(QByteArray method, QString url,
+                                                                std::optional<QJsonObject> body,
+                                                                std::optional<qint64> maxBodyBytes) const
 {
-    KelmarHttpRequest request;
+    PinnedRequest request;
     request.method = method;
     request.url = QUrl(url);
     request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
@@ -126,22 +116,22 @@ QCoro::Task<KelmarHttpOutcome> NetworkDirectory::send(QByteArray method, QString
             {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
         request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    request.headersLimit = m_timeout;
-    request.bodyLimit = m_timeout;
+    request.timeout = m_timeout;
     request.maxBodyBytes = maxBodyBytes;
-    co_return co_await kelmarSendHttp(std::move(request));
+    std::optional<PinnedResponse> reply = co_await kelmarSendHttp(std::move(request));
+    co_return reply;
 }
 
-QCoro::Task<KelmarHttpOutcome> NetworkDirectory::get(QString url) const
+QCoro::Task<std::optional<PinnedResponse>> NetworkDirectory::get(QString url) const
 {
     return send(QByteArrayLiteral("GET"), std::move(url));
 }
 
 QCoro::Task<NetworkConnectProblem> NetworkDirectory::silent() const
 {
-    const KelmarHttpOutcome reply = co_await get(m_probeUrl);
-    co_return reply.answered() ? NetworkConnectProblem::directoryDown
-                               : NetworkConnectProblem::directoryUnavailable;
+    const std::optional<PinnedResponse> reply = co_await get(m_probeUrl);
+    co_return reply ? NetworkConnectProblem::directoryDown
+                    : NetworkConnectProblem::directoryUnavailable;
 }
 
 QCoro::Task<QStringList> NetworkDirectory::serversOf(QString phone) const
@@ -155,20 +145,20 @@ QCoro::Task<QStringList> NetworkDirectory::serversOf(QString phone) const
     const QString url = base + QStringLiteral("/directory/sign-in");
     QJsonObject body;
     body.insert(QStringLiteral("phone"), phone);
-    const KelmarHttpOutcome reply = co_await send(QByteArrayLiteral("POST"), url, body);
-    if (!reply.answered()) {
+    const std::optional<PinnedResponse> reply = co_await send(QByteArrayLiteral("POST"), url, body);
+    if (!reply) {
         const NetworkConnectProblem problem = co_await silent();
         throw NetworkConnectError(problem);
     }
-    if (reply.status == 429)
+    if (reply->status == 429)
         throw NetworkConnectError(NetworkConnectProblem::tooManyTries, std::nullopt,
-                                  messageOf(reply), retryAfterOf(reply));
-    if (isRedirect(reply.status))
+                                  messageOf(*reply), retryAfterOf(*reply));
+    if (isRedirect(reply->status))
         throw NetworkConnectError(NetworkConnectProblem::badAnswer);
-    if (reply.status != 200 && reply.status != 201)
+    if (reply->status != 200 && reply->status != 201)
         throw NetworkConnectError(NetworkConnectProblem::directoryDown);
 
-    const auto object = json(reply);
+    const auto object = kelmarJsonObject(*reply);
     const QJsonValue servers = object ? object->value(QStringLiteral("servers")) : QJsonValue();
     if (!servers.isArray())
         throw NetworkConnectError(NetworkConnectProblem::badAnswer);
@@ -201,21 +191,21 @@ QCoro::Task<NetworkLink> NetworkDirectory::lookup(QString code) const
         throw NetworkConnectError(problem);
     }
 
-    const KelmarHttpOutcome reply = co_await get(base + QStringLiteral("/directory/networks/") + *normalised);
-    if (!reply.answered()) {
+    const std::optional<PinnedResponse> reply = co_await get(base + QStringLiteral("/directory/networks/") + *normalised);
+    if (!reply) {
         const NetworkConnectProblem problem = co_await silent();
         throw NetworkConnectError(problem);
     }
-    if (isRedirect(reply.status))
+    if (isRedirect(reply->status))
         throw NetworkConnectError(NetworkConnectProblem::badAnswer);
-    if (reply.status == 404)
+    if (reply->status == 404)
         throw NetworkConnectError(NetworkConnectProblem::notFound);
-    if (reply.status == 429)
+    if (reply->status == 429)
         throw NetworkConnectError(NetworkConnectProblem::tooManyTries);
-    if (reply.status != 200)
+    if (reply->status != 200)
         throw NetworkConnectError(NetworkConnectProblem::directoryUnavailable);
 
-    const auto object = json(reply);
+    const auto object = kelmarJsonObject(*reply);
     if (!object)
         throw NetworkConnectError(NetworkConnectProblem::badAnswer);
     const QJsonValue answeredCode = object->value(QStringLiteral("code"));
@@ -240,14 +230,14 @@ QCoro::Task<NetworkLink> NetworkDirectory::confirm(NetworkLink link) const
         throw NetworkConnectError(NetworkConnectProblem::badAnswer);
     const QString code = *link.code();
 
-    const KelmarHttpOutcome reply =
+    const std::optional<PinnedResponse> reply =
         co_await get(link.serverUrl() + QStringLiteral("/network-connect/") + code);
-    if (!reply.answered() || reply.status >= 500)
+    if (!reply || reply->status >= 500)
         throw NetworkConnectError(NetworkConnectProblem::networkUnavailable, link.name());
-    if (reply.status == 429)
+    if (reply->status == 429)
         throw NetworkConnectError(NetworkConnectProblem::tooManyTries);
-    const auto object = json(reply);
-    if (reply.status != 200 || !object
+    const auto object = kelmarJsonObject(*reply);
+    if (reply->status != 200 || !object
         || object->value(QStringLiteral("code")) != QJsonValue(code))
         throw NetworkConnectError(NetworkConnectProblem::badAnswer);
 
@@ -285,11 +275,11 @@ QCoro::Task<std::optional<QString>> NetworkDirectory::currentCode(NetworkLink li
     if (!link.code())
         co_return std::nullopt;
     const QString code = *link.code();
-    const KelmarHttpOutcome reply =
+    const std::optional<PinnedResponse> reply =
         co_await get(link.serverUrl() + QStringLiteral("/network-connect/") + code);
-    if (!reply.answered() || reply.status != 200)
+    if (!reply || reply->status != 200)
         co_return std::nullopt;
-    const auto object = json(reply);
+    const auto object = kelmarJsonObject(*reply);
     if (!object || object->value(QStringLiteral("code")) != QJsonValue(code))
         co_return std::nullopt;
     const QJsonValue current = object->value(QStringLiteral("currentCode"));
@@ -310,9 +300,9 @@ QCoro::Task<std::optional<QByteArray>> NetworkDirectory::logo(std::optional<QStr
 
 QCoro::Task<std::optional<QByteArray>> NetworkDirectory::download(QString url) const
 {
-    const KelmarHttpOutcome reply = co_await send(QByteArrayLiteral("GET"), url, std::nullopt, maxLogoBytes);
-    if (!reply.answered() || reply.status != 200 || reply.body.isEmpty()
-        || reply.body.size() > maxLogoBytes)
+    const std::optional<PinnedResponse> reply = co_await send(QByteArrayLiteral("GET"), url, std::nullopt, maxLogoBytes);
+    if (!reply || reply->status != 200 || reply->body.isEmpty()
+        || reply->body.size() > maxLogoBytes)
         co_return std::nullopt;
-    co_return reply.body;
+    co_return reply->body;
 }

@@ -16,7 +16,8 @@
 
 // Client of the maker's directory of networks: finds a network's server by its code or by an
 // administrator's phone number, and checks a joined network on its own server. Every request uses
-// a client of its own and follows no redirect. The directory must outlive its running operations.
+// a client of its own and follows no redirect (kelmarSendHttp). The directory must outlive its
+// running operations.
 class NetworkDirectory
 {
 public:
@@ -62,10 +63,11 @@ public:
     QCoro::Task<NetworkLink> confirm(NetworkLink link) const;
 
 private:
-    QCoro::Task<KelmarHttpOutcome> send(QByteArray method, QString url,
-                                  std::optional<QJsonObject> body = std::nullopt,
-                                  qint64 maxBodyBytes = -1) const;
-    QCoro::Task<KelmarHttpOutcome> get(QString url) const;
+    // The reply, or none when no whole reply arrived.
+    QCoro::Task<std::optional<PinnedResponse>> send(QByteArray method, QString url,
+                                                    std::optional<QJsonObject> body = std::nullopt,
+                                                    std::optional<qint64> maxBodyBytes = std::nullopt) const;
+    QCoro::Task<std::optional<PinnedResponse>> get(QString url) const;
     QCoro::Task<std::optional<QByteArray>> download(QString url) const;
     // The connectivity probe's verdict, for the caller to raise: directoryDown when the probe
     // answers, directoryUnavailable when it does not.

@@ -44,19 +44,11 @@ KelmarPhoneSignIn::KelmarPhoneSignIn(NetworkDirectory &directory, HeaderSource h
 {
 }
 
-std::optional<QJsonObject> KelmarPhoneSignIn::json(const KelmarHttpOutcome &outcome)
+QCoro::Task<std::optional<PinnedResponse>> KelmarPhoneSignIn::send(Sender sender, QString url,
+                                                                   QJsonObject body,
+                                                                   std::optional<QString> token)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(outcome.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-QCoro::Task<KelmarHttpOutcome> KelmarPhoneSignIn::send(Sender sender, QString url, QJsonObject body,
-                                                       std::optional<QString> token)
-{
-    KelmarHttpRequest request;
+    PinnedRequest request;
     request.method = QByteArrayLiteral("POST");
     request.url = QUrl(url);
     request.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
@@ -66,16 +58,18 @@ QCoro::Task<KelmarHttpOutcome> KelmarPhoneSignIn::send(Sender sender, QString ur
     if (token)
         request.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()});
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    request.headersLimit = sender.timeout;
-    request.bodyLimit = sender.timeout;
-    co_return co_await kelmarSendHttp(std::move(request));
+    request.timeout = sender.timeout;
+    std::optional<PinnedResponse> reply = co_await kelmarSendHttp(std::move(request));
+    co_return reply;
 }
 
-QCoro::Task<KelmarHttpOutcome> KelmarPhoneSignIn::post(QString serverUrl, QString path,
-                                                       QJsonObject body,
-                                                       std::optional<QString> token) const
+QCoro::Task<std::optional<PinnedResponse>> KelmarPhoneSignIn::post(QString serverUrl, QString path,
+                                                                   QJsonObject body,
+                                                                   std::optional<QString> token) const
 {
-    co_return co_await send(m_sender, serverUrl + path, std::move(body), std::move(token));
+    std::optional<PinnedResponse> reply =
+        co_await send(m_sender, serverUrl + path, std::move(body), std::move(token));
+    co_return reply;
 }
 
 QCoro::Task<void> KelmarPhoneSignIn::signOut(Sender sender, QString serverUrl, QString token)
@@ -99,12 +93,12 @@ KelmarPhoneSignIn::attempt(QString serverUrl, QString login, QString password,
     QJsonObject body{{QStringLiteral("login"), login}, {QStringLiteral("password"), password}};
     if (networkId && !networkId->isEmpty())
         body.insert(QStringLiteral("networkId"), *networkId);
-    const KelmarHttpOutcome outcome = co_await post(serverUrl, loginPath, body);
-    if (!outcome.answered())
+    const std::optional<PinnedResponse> outcome = co_await post(serverUrl, loginPath, body);
+    if (!outcome)
         co_return Silent{serverUrl};
 
-    const int status = outcome.status;
-    const std::optional<QJsonObject> reply = json(outcome);
+    const int status = outcome->status;
+    const std::optional<QJsonObject> reply = kelmarJsonObject(*outcome);
     if (status >= 200 && status <= 299 && reply && textOf(*reply, QStringLiteral("accessToken"))) {
         const auto network = KelmarLoginNetwork::fromJson(reply->value(QStringLiteral("network")));
         co_return Fit{serverUrl, KelmarPhoneSigned{serverUrl, *reply, network}};

@@ -20,7 +20,8 @@ class NetworkDirectory;
 
 // The sign-in engine of an administrator's phone sign-in: tries the password on the server the
 // device knows, or on every server the directory names for the number at once, and says what comes
-// next. Sends its requests itself, each on a client of its own that follows no redirect.
+// next. Sends its requests itself, each on a client of its own that follows no redirect
+// (kelmarSendHttp).
 // The directory must outlive the engine; the engine must outlive its running operations (a sign-out
 // started without waiting is the exception: it holds what it needs).
 class KelmarPhoneSignIn
@@ -84,10 +85,9 @@ public:
     QCoro::Task<KelmarPhoneReached> withLogo(KelmarPhoneReached step) const;
     // Signs out with the access token of a sign-in reply, if it has one; never fails.
     QCoro::Task<void> logout(QString serverUrl, QJsonObject body) const;
-    QCoro::Task<KelmarHttpOutcome> post(QString serverUrl, QString path, QJsonObject body,
-                                        std::optional<QString> token = std::nullopt) const;
-    // The reply's body when it is a JSON object.
-    static std::optional<QJsonObject> json(const KelmarHttpOutcome &outcome);
+    // The reply, or none when no whole reply arrived.
+    QCoro::Task<std::optional<PinnedResponse>> post(QString serverUrl, QString path, QJsonObject body,
+                                                    std::optional<QString> token = std::nullopt) const;
 
 private:
     // What a request needs, copied into requests that run on after the engine.
@@ -96,8 +96,9 @@ private:
         HeaderSource headers;
         std::chrono::milliseconds timeout{15000};
     };
-    static QCoro::Task<KelmarHttpOutcome> send(Sender sender, QString url, QJsonObject body,
-                                               std::optional<QString> token);
+    static QCoro::Task<std::optional<PinnedResponse>> send(Sender sender, QString url,
+                                                           QJsonObject body,
+                                                           std::optional<QString> token);
     static QCoro::Task<void> signOut(Sender sender, QString serverUrl, QString token);
 
     NetworkDirectory &m_directory;

@@ -2,6 +2,7 @@
 
 #include "kit/net/offline_exception.h"
 #include "kit/net/transport_error.h"
+#include "kit/net/unreachable.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
@@ -13,29 +14,6 @@
 #include <exception>
 
 namespace {
-
-// Failures that mean the server could not be reached (or stopped answering).
-bool isConnectionFailure(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::UnknownProxyError:
-    case QNetworkReply::ProtocolFailure: // the peer did not speak HTTP or broke off mid-reply
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A body shorter than its Content-Length: the connection broke off and the transport did not
 // notice. (When the transport unpacks a compressed body it drops Content-Length.)
@@ -56,8 +34,9 @@ bool isCutShort(const PinnedResponse &response)
 class PendingReply : public QObject
 {
 public:
-    PendingReply(QNetworkReply *reply, std::chrono::milliseconds timeout)
-        : m_reply(reply), m_timeout(timeout)
+    PendingReply(QNetworkReply *reply, std::chrono::milliseconds timeout,
+                 std::optional<qint64> maxBodyBytes)
+        : m_reply(reply), m_timeout(timeout), m_maxBodyBytes(maxBodyBytes)
     {
         m_headerTimer.setSingleShot(true);
         m_bodyTimer.setSingleShot(true);
@@ -68,6 +47,7 @@ public:
             timeOut(QStringLiteral("response body not complete within %1 ms").arg(m_timeout.count()));
         });
         connect(reply, &QNetworkReply::metaDataChanged, this, &PendingReply::headersArrived);
+        connect(reply, &QNetworkReply::readyRead, this, &PendingReply::bodyArrived);
         connect(reply, &QNetworkReply::finished, this, &PendingReply::finished);
         connect(reply, &QObject::destroyed, this, [this] {
             fail(std::make_exception_ptr(TransportError(QNetworkReply::OperationCanceledError,
@@ -103,6 +83,36 @@ private:
             return;
         m_headerTimer.stop();
         m_bodyTimer.start(m_timeout);
+        // A body announced longer than allowed is not waited for.
+        bool ok = false;
+        const qint64 announced = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+        if (ok && tooLong(announced))
+            refuseBody();
+    }
+
+    void bodyArrived()
+    {
+        if (!m_reply || m_tooLarge)
+            return;
+        m_body += m_reply->readAll();
+        if (tooLong(m_body.size()))
+            refuseBody();
+    }
+
+    bool tooLong(qint64 size) const { return m_maxBodyBytes && size > *m_maxBodyBytes; }
+
+    void refuseBody()
+    {
+        m_tooLarge = true;
+        m_body.clear();
+        // Not from inside the reply's own signal.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_reply)
+                    m_reply->abort(); // ends in finished()
+            },
+            Qt::QueuedConnection);
     }
 
     void timeOut(const QString &what)
@@ -123,16 +133,25 @@ private:
 
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (m_timedOut) {
+        if (!m_tooLarge && reply->isOpen()) {
+            m_body += reply->readAll();
+            if (tooLong(m_body.size()))
+                m_tooLarge = true;
+        }
+        if (m_tooLarge) {
+            fail(std::make_exception_ptr(TransportError(
+                QNetworkReply::UnknownContentError,
+                QStringLiteral("the reply body is longer than %1 bytes").arg(*m_maxBodyBytes))));
+        } else if (m_timedOut) {
             fail(std::make_exception_ptr(OfflineException(*m_timedOut)));
         } else if (error == QNetworkReply::OperationCanceledError) {
             fail(std::make_exception_ptr(TransportError(error, QStringLiteral("request cancelled"))));
-        } else if (isConnectionFailure(error)) {
+        } else if (isUnreachable(error)) {
             fail(std::make_exception_ptr(OfflineException(reply->errorString())));
         } else if (status.isValid()) {
             m_response.status = status.toInt();
             m_response.headers = reply->rawHeaderPairs();
-            m_response.body = reply->readAll();
+            m_response.body = std::move(m_body);
             if (isCutShort(m_response))
                 fail(std::make_exception_ptr(OfflineException(
                     QStringLiteral("the connection closed before the whole body arrived"))));
@@ -169,6 +188,9 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     std::chrono::milliseconds m_timeout;
+    std::optional<qint64> m_maxBodyBytes;
+    QByteArray m_body;
+    bool m_tooLarge = false;
     QTimer m_headerTimer;
     QTimer m_bodyTimer;
     std::optional<QString> m_timedOut;
@@ -245,7 +267,8 @@ QCoro::Task<PinnedResponse> PinnedClient::send(PinnedRequest request)
         networkRequest.setRawHeader(name, value);
     // A redirect may only stay on the same server, so tokens never travel elsewhere.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::SameOriginRedirectPolicy);
+                                request.followRedirects ? QNetworkRequest::SameOriginRedirectPolicy
+                                                        : QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = request.body
         ? manager->sendCustomRequest(networkRequest, request.method, *request.body)
         : manager->sendCustomRequest(networkRequest, request.method);
@@ -253,7 +276,16 @@ QCoro::Task<PinnedResponse> PinnedClient::send(PinnedRequest request)
         if (!m_closing)
             QTimer::singleShot(0, this, &PinnedClient::pruneRetired);
     });
-    return awaitReply(std::make_unique<PendingReply>(reply, request.timeout));
+    return awaitReply(std::make_unique<PendingReply>(reply, request.timeout, request.maxBodyBytes));
+}
+
+QCoro::Task<PinnedResponse> PinnedClient::sendOnOwnClient(PinnedRequest request)
+{
+    // Goes from the event loop once the request has ended, however it ended.
+    const std::unique_ptr<PinnedClient, void (*)(PinnedClient *)> client(
+        new PinnedClient(FingerprintFn()), [](PinnedClient *own) { own->deleteLater(); });
+    PinnedResponse response = co_await client->send(std::move(request));
+    co_return response;
 }
 
 void PinnedClient::cancelAll()

@@ -2,7 +2,7 @@
 #include "kit/connect/network_directory.h"
 
 #include "task_wait.h"
-#include "fake_http_server.h"
+#include "test_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,14 +49,14 @@ class NetworkDirectoryTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeHttpServer> m_tls;   // the directory, the network's servers, logos
-    std::unique_ptr<FakeHttpServer> m_plain; // the same over http, and the probe
+    std::unique_ptr<TestServer> m_tls;   // the directory, the network's servers, logos
+    std::unique_ptr<TestServer> m_plain; // the same over http, and the probe
 
-    QString directoryUrl() const { return m_tls->origin() + QStringLiteral("/api/v1"); }
-    QString serverUrl() const { return m_tls->origin() + QStringLiteral("/net/api/v1"); }
-    QString movedUrl() const { return m_tls->origin() + QStringLiteral("/moved/api/v1"); }
-    QString probeUrl() const { return m_plain->origin() + QStringLiteral("/generate_204"); }
-    QString deadProbeUrl() const { return FakeHttpServer::closedOrigin() + QStringLiteral("/generate_204"); }
+    QString directoryUrl() const { return m_tls->url() + QStringLiteral("/api/v1"); }
+    QString serverUrl() const { return m_tls->url() + QStringLiteral("/net/api/v1"); }
+    QString movedUrl() const { return m_tls->url() + QStringLiteral("/moved/api/v1"); }
+    QString probeUrl() const { return m_plain->url() + QStringLiteral("/generate_204"); }
+    QString deadProbeUrl() const { return TestServer::closedUrl(QStringLiteral("/generate_204")); }
 
     NetworkDirectory directory(const QString &base) const
     {
@@ -69,19 +69,17 @@ private:
     NetworkLink joinedLink() const
     {
         return NetworkLink(code, std::nullopt, QStringLiteral("Дастархан"), serverUrl(),
-                           m_tls->origin() + QStringLiteral("/old-logo.png"), QByteArray("old logo"));
+                           m_tls->url() + QStringLiteral("/old-logo.png"), QByteArray("old logo"));
     }
 
-    void answerSignIn(FakeHttpServer &server, int status, const QByteArray &body,
-                      FakeHttpServer::Headers headers = {})
+    void answerSignIn(TestServer &server, const TestReply &reply)
     {
-        headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-        server.answer("POST", QStringLiteral("/api/v1/directory/sign-in"), {status, body, headers});
+        server.on("POST", QStringLiteral("/api/v1/directory/sign-in"), reply);
     }
     void answerLookup(int status, const QByteArray &body)
     {
-        m_tls->answer("GET", QStringLiteral("/api/v1/directory/networks/") + code,
-                      {status, body, {{"Content-Type", "application/json"}}});
+        m_tls->on("GET", QStringLiteral("/api/v1/directory/networks/") + code,
+                  TestReply::raw(status, body, "application/json"));
     }
     QByteArray lookupBody(const QString &server) const
     {
@@ -92,18 +90,20 @@ private:
     }
     void answerConnect(const QString &serverPath, int status, const QByteArray &body)
     {
-        m_tls->answer("GET", serverPath + QStringLiteral("/network-connect/") + code,
-                      {status, body, {{"Content-Type", "application/json"}}});
+        m_tls->on("GET", serverPath + QStringLiteral("/network-connect/") + code,
+                  TestReply::raw(status, body, "application/json"));
     }
 
 private Q_SLOTS:
-    void initTestCase() { FakeHttpServer::trustTestCertificate(); }
+    void initTestCase() { TestCertificate::trustShared(); }
 
     void init()
     {
-        m_tls = std::make_unique<FakeHttpServer>(FakeHttpServer::Tls::on);
-        m_plain = std::make_unique<FakeHttpServer>();
-        m_plain->answer("GET", QStringLiteral("/generate_204"), {204, {}, {}});
+        m_tls = std::make_unique<TestServer>();
+        QVERIFY(m_tls->listenTls(TestCertificate::shared()));
+        m_plain = std::make_unique<TestServer>();
+        QVERIFY(m_plain->listen());
+        m_plain->on("GET", QStringLiteral("/generate_204"), TestReply::empty(204));
     }
 
     void cleanup()
@@ -183,14 +183,14 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, servers);
         QFETCH(QStringList, expected);
-        FakeHttpServer &server = overHttps ? *m_tls : *m_plain;
-        answerSignIn(server, status, "{\"servers\":" + servers + "}");
+        TestServer &server = overHttps ? *m_tls : *m_plain;
+        answerSignIn(server, TestReply::raw(status, "{\"servers\":" + servers + "}", "application/json"));
         const QStringList found = waitForTask(
-            directory(server.origin() + QStringLiteral("/api/v1/")).serversOf(QStringLiteral("+77071234567")));
+            directory(server.url(QStringLiteral("/api/v1/"))).serversOf(QStringLiteral("+77071234567")));
         QCOMPARE(found, expected);
 
-        QCOMPARE(server.seen().size(), 1);
-        const auto &request = server.seen().first();
+        QCOMPARE(server.requests().size(), 1);
+        const TestRequest request = server.requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QStringLiteral("/api/v1/directory/sign-in"));
         QCOMPARE(QJsonDocument::fromJson(request.body).object(), object("{'phone': '+77071234567'}"));
@@ -246,10 +246,10 @@ private Q_SLOTS:
         QFETCH(NetworkConnectProblem, problem);
         QFETCH(std::optional<QString>, message);
         QFETCH(std::optional<std::chrono::seconds>, retryAfter);
-        FakeHttpServer::Headers headers;
+        TestReply reply = TestReply::raw(status, body, "application/json");
         if (!retryHeader.isEmpty())
-            headers.append(std::pair<QByteArray, QByteArray>("Retry-After", retryHeader));
-        answerSignIn(*m_tls, status, body, headers);
+            reply = reply.withHeader("Retry-After", retryHeader);
+        answerSignIn(*m_tls, reply);
         const auto error = failureOf(directory().serversOf(QStringLiteral("+77071234567")));
         QVERIFY(error);
         QCOMPARE(error->problem(), problem);
@@ -283,12 +283,11 @@ private Q_SLOTS:
         QFETCH(NetworkConnectProblem, problem);
         QString base;
         if (directoryState == QLatin1String("closed"))
-            base = FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1");
+            base = TestServer::closedUrl(QStringLiteral("/api/v1"));
         if (directoryState == QLatin1String("silent")) {
-            m_tls->answer("POST", QStringLiteral("/api/v1/directory/sign-in"),
-                          {200, {}, {}, FakeHttpServer::Stall::beforeHeaders});
-            m_tls->answer("GET", QStringLiteral("/api/v1/directory/networks/") + code,
-                          {200, {}, {}, FakeHttpServer::Stall::inBody});
+            m_tls->on("POST", QStringLiteral("/api/v1/directory/sign-in"), TestReply::hang());
+            m_tls->on("GET", QStringLiteral("/api/v1/directory/networks/") + code,
+                      TestReply::stallBody(200, R"({"code":"K7M4PX"})", 3));
             base = directoryUrl();
         }
         NetworkDirectory dir = directory(base);
@@ -306,7 +305,7 @@ private Q_SLOTS:
 
     void probeAnswerOfAnyStatusMeansInternet()
     {
-        m_plain->answer("GET", QStringLiteral("/generate_204"), {500, "down", {}});
+        m_plain->on("GET", QStringLiteral("/generate_204"), TestReply::raw(500, "down"));
         const auto error = failureOf(directory(QString()).serversOf(QStringLiteral("+77071234567")));
         QVERIFY(error);
         QCOMPARE(error->problem(), NetworkConnectProblem::directoryDown);
@@ -327,8 +326,8 @@ private Q_SLOTS:
         QCOMPARE(link.serverUrl(), serverUrl());
         QCOMPARE(link.logoUrl(), std::optional<QString>(QStringLiteral("https://cdn.example.kz/logo.png")));
         QCOMPARE(link.logo(), std::nullopt);
-        QCOMPARE(m_tls->seen().first().method, QByteArray("GET"));
-        QCOMPARE(m_tls->seen().first().header("content-type"), std::nullopt);
+        QCOMPARE(m_tls->requests().first().method, QByteArray("GET"));
+        QCOMPARE(m_tls->requests().first().header("content-type"), std::nullopt);
     }
 
     void lookupFailures_data()
@@ -378,7 +377,7 @@ private Q_SLOTS:
         const auto error = failureOf(directory().lookup(QStringLiteral("../../admin")));
         QVERIFY(error);
         QCOMPARE(error->problem(), NetworkConnectProblem::notFound);
-        QVERIFY(m_tls->seen().isEmpty());
+        QVERIFY(m_tls->requests().isEmpty());
     }
 
     // --- confirmation on the network's server
@@ -400,9 +399,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         QFETCH(QString, name);
         QFETCH(bool, withLogo);
-        const QString logoUrl = m_tls->origin() + QStringLiteral("/logo.png");
+        const QString logoUrl = m_tls->url() + QStringLiteral("/logo.png");
         reply.replace("@logo", logoUrl.toUtf8());
-        m_tls->answer("GET", QStringLiteral("/logo.png"), {200, "PNG bytes", {}});
+        m_tls->on("GET", QStringLiteral("/logo.png"), TestReply::raw(200, "PNG bytes", "image/png"));
         answerConnect(QStringLiteral("/moved/api/v1"), 200, reply);
         const NetworkLink found(code, std::nullopt, QStringLiteral("Дастархан"), movedUrl());
         const NetworkLink confirmed = waitForTask(directory().confirm(found));
@@ -437,8 +436,8 @@ private Q_SLOTS:
         QFETCH(NetworkConnectProblem, problem);
         QString server = movedUrl();
         if (status == 0)
-            server = FakeHttpServer::closedOrigin().replace(QStringLiteral("http:"), QStringLiteral("https:"))
-                + QStringLiteral("/api/v1");
+            server = TestServer::closedUrl(QStringLiteral("/api/v1"))
+                         .replace(QStringLiteral("http:"), QStringLiteral("https:"));
         else
             answerConnect(QStringLiteral("/moved/api/v1"), status, body);
         const auto error = failureOf(
@@ -472,10 +471,10 @@ private Q_SLOTS:
         answerLookup(200, lookupBody(movedUrl() + QStringLiteral("/")));
         QJsonObject confirmation{{QStringLiteral("code"), code}, {QStringLiteral("name"), QStringLiteral("Дастархан 2")}};
         if (!logoPath.isEmpty())
-            confirmation.insert(QStringLiteral("logoUrl"), m_tls->origin() + logoPath);
+            confirmation.insert(QStringLiteral("logoUrl"), m_tls->url() + logoPath);
         answerConnect(QStringLiteral("/moved/api/v1"), 200, QJsonDocument(confirmation).toJson());
         if (logoLoads)
-            m_tls->answer("GET", logoPath, {200, "new logo", {}});
+            m_tls->on("GET", logoPath, TestReply::raw(200, "new logo", "image/png"));
 
         const auto moved = waitForTask(directory().recheck(joinedLink()));
         QVERIFY(moved);
@@ -519,12 +518,12 @@ private Q_SLOTS:
             answerLookup(200, lookupBody(movedUrl()));
             answerConnect(QStringLiteral("/moved/api/v1"), 502, {});
         } else if (situation == QLatin1String("offline")) {
-            dir = directory(FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1"));
+            dir = directory(TestServer::closedUrl(QStringLiteral("/api/v1")));
             dir.setProbeUrl(deadProbeUrl());
         }
         QCOMPARE(waitForTask(dir.recheck(link)), std::nullopt);
         if (situation == QLatin1String("no code"))
-            QVERIFY(m_tls->seen().isEmpty());
+            QVERIFY(m_tls->requests().isEmpty());
     }
 
     // --- the current code
@@ -555,7 +554,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         NetworkLink link = joinedLink();
         if (status == 0)
-            link = NetworkLink(code, std::nullopt, link.name(), FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1"));
+            link = NetworkLink(code, std::nullopt, link.name(), TestServer::closedUrl(QStringLiteral("/api/v1")));
         else
             answerConnect(QStringLiteral("/net/api/v1"), status, body);
         const auto current = waitForTask(directory().currentCode(link));
@@ -566,7 +565,7 @@ private Q_SLOTS:
     {
         const NetworkLink link(std::nullopt, QStringLiteral("net-1"), QStringLiteral("N"), serverUrl());
         QCOMPARE(waitForTask(directory().currentCode(link)), std::nullopt);
-        QVERIFY(m_tls->seen().isEmpty());
+        QVERIFY(m_tls->requests().isEmpty());
     }
 
     // --- logos
@@ -589,25 +588,25 @@ private Q_SLOTS:
         QFETCH(int, size);
         QFETCH(bool, kept);
         const QByteArray bytes(size, 'L');
-        m_tls->answer("GET", QStringLiteral("/logo.png"), {status, bytes, {}});
-        const auto logo = waitForTask(directory().logo(m_tls->origin() + QStringLiteral("/logo.png")));
+        m_tls->on("GET", QStringLiteral("/logo.png"), TestReply::raw(status, bytes, "image/png"));
+        const auto logo = waitForTask(directory().logo(m_tls->url() + QStringLiteral("/logo.png")));
         QCOMPARE(logo, kept ? std::optional<QByteArray>(bytes) : std::nullopt);
     }
 
     void logoOnlyFromHttps()
     {
-        m_plain->answer("GET", QStringLiteral("/logo.png"), {200, "L", {}});
-        QCOMPARE(waitForTask(directory().logo(m_plain->origin() + QStringLiteral("/logo.png"))), std::nullopt);
+        m_plain->on("GET", QStringLiteral("/logo.png"), TestReply::raw(200, "L", "image/png"));
+        QCOMPARE(waitForTask(directory().logo(m_plain->url() + QStringLiteral("/logo.png"))), std::nullopt);
         QCOMPARE(waitForTask(directory().logo(std::nullopt)), std::nullopt);
         QCOMPARE(m_plain->hits(QStringLiteral("/logo.png")), 0);
     }
 
     void logoThatStallsGivesNone()
     {
-        m_tls->answer("GET", QStringLiteral("/logo.png"), {200, "LLL", {}, FakeHttpServer::Stall::inBody});
+        m_tls->on("GET", QStringLiteral("/logo.png"), TestReply::stallBody(200, "LLLL", 3));
         NetworkDirectory dir = directory();
         dir.setTimeout(300ms);
-        QCOMPARE(waitForTask(dir.logo(m_tls->origin() + QStringLiteral("/logo.png"))), std::nullopt);
+        QCOMPARE(waitForTask(dir.logo(m_tls->url() + QStringLiteral("/logo.png"))), std::nullopt);
     }
 };
 

@@ -2,7 +2,7 @@
 #include "kit/connect/network_join.h"
 
 #include "task_wait.h"
-#include "fake_http_server.h"
+#include "test_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,12 +57,12 @@ class NetworkJoinTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeHttpServer> m_server; // directory and network servers over https
+    std::unique_ptr<TestServer> m_server; // directory and network servers over https
     std::unique_ptr<NetworkDirectory> m_directory;
     MemoryStore m_store;
 
-    QString serverUrl() const { return m_server->origin() + QStringLiteral("/net/api/v1"); }
-    QString movedUrl() const { return m_server->origin() + QStringLiteral("/moved/api/v1"); }
+    QString serverUrl() const { return m_server->url() + QStringLiteral("/net/api/v1"); }
+    QString movedUrl() const { return m_server->url() + QStringLiteral("/moved/api/v1"); }
     QString lookupPath() const { return QStringLiteral("/api/v1/directory/networks/") + code; }
 
     NetworkLink codeLink() const
@@ -81,30 +81,28 @@ private:
         const QJsonObject body{{QStringLiteral("code"), code},
                                {QStringLiteral("name"), QStringLiteral("Дастархан")},
                                {QStringLiteral("serverUrl"), url}};
-        FakeHttpServer::Reply reply{200, QJsonDocument(body).toJson(), {{"Content-Type", "application/json"}}};
-        reply.headersDelayMs = delayMs;
-        m_server->answer("GET", lookupPath(), reply);
-        m_server->answerJson("GET", QStringLiteral("/moved/api/v1/network-connect/") + code, 200,
-                             QJsonObject{{QStringLiteral("code"), code}});
+        m_server->on("GET", lookupPath(), TestReply::json(200, body).delayed(std::chrono::milliseconds(delayMs)));
+        m_server->on("GET", QStringLiteral("/moved/api/v1/network-connect/") + code,
+                     TestReply::json(200, QJsonObject{{QStringLiteral("code"), code}}));
     }
 
     void serverGivesCurrentCode(const QString &current, int delayMs = 0)
     {
         const QJsonObject body{{QStringLiteral("code"), code}, {QStringLiteral("currentCode"), current}};
-        FakeHttpServer::Reply reply{200, QJsonDocument(body).toJson(), {{"Content-Type", "application/json"}}};
-        reply.headersDelayMs = delayMs;
-        m_server->answer("GET", QStringLiteral("/net/api/v1/network-connect/") + code, reply);
+        m_server->on("GET", QStringLiteral("/net/api/v1/network-connect/") + code,
+                     TestReply::json(200, body).delayed(std::chrono::milliseconds(delayMs)));
     }
 
 private Q_SLOTS:
-    void initTestCase() { FakeHttpServer::trustTestCertificate(); }
+    void initTestCase() { TestCertificate::trustShared(); }
 
     void init()
     {
-        m_server = std::make_unique<FakeHttpServer>(FakeHttpServer::Tls::on);
-        m_server->answer("GET", QStringLiteral("/generate_204"), {204, {}, {}});
-        m_directory = std::make_unique<NetworkDirectory>(m_server->origin() + QStringLiteral("/api/v1"),
-                                                         m_server->origin() + QStringLiteral("/generate_204"));
+        m_server = std::make_unique<TestServer>();
+        QVERIFY(m_server->listenTls(TestCertificate::shared()));
+        m_server->on("GET", QStringLiteral("/generate_204"), TestReply::empty(204));
+        m_directory = std::make_unique<NetworkDirectory>(m_server->url() + QStringLiteral("/api/v1"),
+                                                         m_server->url() + QStringLiteral("/generate_204"));
         m_directory->setTimeout(3s);
         m_store = MemoryStore();
     }
@@ -263,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(byPhone.moveAsked());
         QCOMPARE(changed.size(), 1);
         QVERIFY(!waitForTask(byPhone.refreshCode()));
-        QVERIFY(m_server->seen().isEmpty());
+        QVERIFY(m_server->requests().isEmpty());
     }
 
     void followMoveFindsTheNetworkLeftMeanwhile_data()

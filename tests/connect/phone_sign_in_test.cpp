@@ -4,7 +4,7 @@
 #include "kit/i18n/kelmar_strings.h"
 
 #include "task_wait.h"
-#include "fake_http_server.h"
+#include "test_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,14 +87,14 @@ class PhoneSignInTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeHttpServer> m_plain; // the directory, the servers "a" and "b", the probe
-    std::unique_ptr<FakeHttpServer> m_tls;   // logos
+    std::unique_ptr<TestServer> m_plain; // the directory, the servers "a" and "b", the probe
+    std::unique_ptr<TestServer> m_tls;   // logos
     std::unique_ptr<NetworkDirectory> m_directory;
     std::unique_ptr<KelmarPhoneSignIn> m_engine;
 
     QString server(const char *name) const
     {
-        return m_plain->origin() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("/api/v1");
+        return m_plain->url() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("/api/v1");
     }
     QString loginPath(const char *name) const
     {
@@ -104,14 +104,14 @@ private:
 
     void answerLogin(const char *name, int status, const QByteArray &body)
     {
-        m_plain->answer("POST", loginPath(name), {status, body, {{"Content-Type", "application/json"}}});
+        m_plain->on("POST", loginPath(name), TestReply::raw(status, body, "application/json"));
     }
     void listServers(const QStringList &servers)
     {
         QJsonArray list;
         for (const QString &url : servers)
             list.append(QJsonObject{{QStringLiteral("serverUrl"), url}});
-        m_plain->answerJson("POST", directoryPath(), 200, QJsonObject{{QStringLiteral("servers"), list}});
+        m_plain->on("POST", directoryPath(), TestReply::json(200, QJsonObject{{QStringLiteral("servers"), list}}));
     }
     QByteArray signedBody(const char *token, const char *networkJson = nullptr) const
     {
@@ -120,18 +120,20 @@ private:
             body.insert(QStringLiteral("network"), object(networkJson));
         return QJsonDocument(body).toJson(QJsonDocument::Compact);
     }
-    QString logoUrl(const char *name) const { return m_tls->origin() + QStringLiteral("/logo-") + QLatin1String(name); }
+    QString logoUrl(const char *name) const { return m_tls->url() + QStringLiteral("/logo-") + QLatin1String(name); }
 
 private Q_SLOTS:
-    void initTestCase() { FakeHttpServer::trustTestCertificate(); }
+    void initTestCase() { TestCertificate::trustShared(); }
 
     void init()
     {
-        m_plain = std::make_unique<FakeHttpServer>();
-        m_tls = std::make_unique<FakeHttpServer>(FakeHttpServer::Tls::on);
-        m_plain->answer("GET", QStringLiteral("/generate_204"), {204, {}, {}});
-        m_directory = std::make_unique<NetworkDirectory>(m_plain->origin() + QStringLiteral("/dir/api/v1"),
-                                                         m_plain->origin() + QStringLiteral("/generate_204"));
+        m_plain = std::make_unique<TestServer>();
+        QVERIFY(m_plain->listen());
+        m_tls = std::make_unique<TestServer>();
+        QVERIFY(m_tls->listenTls(TestCertificate::shared()));
+        m_plain->on("GET", QStringLiteral("/generate_204"), TestReply::empty(204));
+        m_directory = std::make_unique<NetworkDirectory>(m_plain->url() + QStringLiteral("/dir/api/v1"),
+                                                         m_plain->url() + QStringLiteral("/generate_204"));
         m_directory->setTimeout(2s);
         m_engine = std::make_unique<KelmarPhoneSignIn>(*m_directory, [] {
             return KelmarPhoneSignIn::Headers{{"X-Client", "kelmar-kds/0.1.0"}, {"Accept-Language", "kk, ru;q=0.5"}};
@@ -212,8 +214,8 @@ private Q_SLOTS:
         const auto serverOf = [](const auto &a) { return a.serverUrl; };
         QCOMPARE(std::visit(serverOf, got), server("a"));
 
-        QCOMPARE(m_plain->seen().size(), 1);
-        const auto &request = m_plain->seen().first();
+        QCOMPARE(m_plain->requests().size(), 1);
+        const TestRequest request = m_plain->requests().first();
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(QJsonDocument::fromJson(request.body).object(),
                  object("{'login': '+77071234567', 'password': 'secret', 'networkId': 'co-1'}"));
@@ -227,16 +229,16 @@ private Q_SLOTS:
     void attemptWithoutAnAnswer()
     {
         // Nobody listens.
-        const auto closed = waitForTask(m_engine->attempt(FakeHttpServer::closedOrigin() + QStringLiteral("/api/v1"),
+        const auto closed = waitForTask(m_engine->attempt(TestServer::closedUrl(QStringLiteral("/api/v1")),
                                                         number, QStringLiteral("p"), std::nullopt));
         QCOMPARE(describe(closed), QStringLiteral("silent"));
         // Reads the request and never answers: the time limit ends it.
-        m_plain->answer("POST", loginPath("a"), {200, {}, {}, FakeHttpServer::Stall::beforeHeaders});
+        m_plain->on("POST", loginPath("a"), TestReply::hang());
         m_engine->setTimeout(300ms);
         const auto stalled = waitForTask(m_engine->attempt(server("a"), number, QStringLiteral("p"), QString()));
         QCOMPARE(describe(stalled), QStringLiteral("silent"));
         // An empty network id is not sent.
-        QVERIFY(!QJsonDocument::fromJson(m_plain->seen().last().body).object().contains(QStringLiteral("networkId")));
+        QVERIFY(!QJsonDocument::fromJson(m_plain->requests().last().body).object().contains(QStringLiteral("networkId")));
     }
 
     // --- the first step
@@ -248,7 +250,7 @@ private Q_SLOTS:
         const auto step = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), QStringLiteral("co-1"), server("a")));
         QCOMPARE(describe(step), QStringLiteral("failed wrong"));
         QCOMPARE(m_plain->hits(directoryPath()), 0);
-        QCOMPARE(QJsonDocument::fromJson(m_plain->seen().first().body).object().value(QStringLiteral("login")),
+        QCOMPARE(QJsonDocument::fromJson(m_plain->requests().first().body).object().value(QStringLiteral("login")),
                  QJsonValue(number));
     }
 
@@ -261,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(describe(step), QStringLiteral("signed tok-b"));
         QCOMPARE(m_plain->hits(directoryPath()), 1);
         // On the directory's servers the number is the login and no network is named.
-        const auto &request = m_plain->seen().last();
+        const TestRequest request = m_plain->requests().last();
         QCOMPARE(request.path, loginPath("b"));
         QCOMPARE(QJsonDocument::fromJson(request.body).object(), object("{'login': '+77071234567', 'password': 'p'}"));
     }
@@ -272,7 +274,7 @@ private Q_SLOTS:
         answerLogin("a", 503, {});
         auto step = waitForTask(m_engine->signIn(QStringLiteral(" manager "), QStringLiteral("p"), std::nullopt, server("a")));
         QCOMPARE(describe(step), QStringLiteral("failed unreachable"));
-        QCOMPARE(QJsonDocument::fromJson(m_plain->seen().first().body).object().value(QStringLiteral("login")),
+        QCOMPARE(QJsonDocument::fromJson(m_plain->requests().first().body).object().value(QStringLiteral("login")),
                  QJsonValue(QStringLiteral("manager")));
         // ... and refused at once without one.
         step = waitForTask(m_engine->signIn(QStringLiteral("manager"), QStringLiteral("p"), std::nullopt, std::nullopt));
@@ -301,11 +303,11 @@ private Q_SLOTS:
         QFETCH(bool, probeAnswers);
         QFETCH(QString, step);
         if (status != 0)
-            m_plain->answer("POST", directoryPath(), {status, body, {{"Content-Type", "application/json"}}});
+            m_plain->on("POST", directoryPath(), TestReply::raw(status, body, "application/json"));
         else
-            m_directory->setBaseUrl(FakeHttpServer::closedOrigin() + QStringLiteral("/dir/api/v1"));
+            m_directory->setBaseUrl(TestServer::closedUrl(QStringLiteral("/dir/api/v1")));
         if (!probeAnswers)
-            m_directory->setProbeUrl(FakeHttpServer::closedOrigin() + QStringLiteral("/generate_204"));
+            m_directory->setProbeUrl(TestServer::closedUrl(QStringLiteral("/generate_204")));
         const auto got = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
         QCOMPARE(describe(got), step);
     }
@@ -358,10 +360,8 @@ private Q_SLOTS:
     {
         listServers({server("a"), server("b")});
         // Both answer late; asked one after the other, "b" would hear of it only after "a" answered.
-        m_plain->answer("POST", loginPath("a"), {200, signedBody("tok-a"), {{"Content-Type", "application/json"}},
-                                                 FakeHttpServer::Stall::none, 3000});
-        m_plain->answer("POST", loginPath("b"), {401, json("{'error': {}}"), {{"Content-Type", "application/json"}},
-                                                 FakeHttpServer::Stall::none, 3000});
+        m_plain->on("POST", loginPath("a"), TestReply::raw(200, signedBody("tok-a"), "application/json").delayed(3s));
+        m_plain->on("POST", loginPath("b"), TestReply::raw(401, json("{'error': {}}"), "application/json").delayed(3s));
         m_engine->setTimeout(10s);
         auto running = m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(m_plain->hits(loginPath("a")) == 1 && m_plain->hits(loginPath("b")) == 1, 2500);
@@ -371,8 +371,8 @@ private Q_SLOTS:
 
     void logosComeWithTheStep()
     {
-        m_tls->answer("GET", QStringLiteral("/logo-a"), {200, "logo of a", {}});
-        m_tls->answer("GET", QStringLiteral("/logo-b"), {200, "logo of b", {}});
+        m_tls->on("GET", QStringLiteral("/logo-a"), TestReply::raw(200, "logo of a", "image/png"));
+        m_tls->on("GET", QStringLiteral("/logo-b"), TestReply::raw(200, "logo of b", "image/png"));
         const QByteArray network = "{\"id\": \"co-1\", \"name\": \"Один\", \"logoUrl\": \"" + logoUrl("a").toUtf8() + "\"}";
         answerLogin("a", 200, signedBody("tok-a", network.constData()));
         const auto single = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, server("a")));
@@ -403,7 +403,7 @@ private Q_SLOTS:
         answerLogin("a", 200, signedBody("tok-a", "{'id': 'co-a', 'name': 'А'}"));
         answerLogin("b", 409, json("{'error': {'details': {'rule': 'NETWORK_CHOICE_REQUIRED', 'networks': ["
                                    "{'id': 'co-b1', 'name': 'Б1'}, {'id': 'co-b2', 'name': 'Б2'}]}}}"));
-        m_plain->answerJson("POST", QStringLiteral("/a/api/v1/auth/logout"), 200, {});
+        m_plain->on("POST", QStringLiteral("/a/api/v1/auth/logout"), TestReply::json(200, QJsonObject()));
         const auto first = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
         const KelmarPhoneChoice choice = std::get<KelmarPhoneChoice>(first);
         QCOMPARE(describe(first), QStringLiteral("choice А*,Б1,Б2"));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         const auto chosen = waitForTask(m_engine->choose(choice, choice.options.at(2), phone, QStringLiteral("p")));
         QCOMPARE(describe(chosen), QStringLiteral("signed tok-b2"));
         QByteArray lastToB;
-        for (const auto &seen : m_plain->seen()) {
+        for (const auto &seen : m_plain->requests()) {
             if (seen.path == loginPath("b"))
                 lastToB = seen.body;
         }
@@ -421,7 +421,7 @@ private Q_SLOTS:
                  object("{'login': '+77071234567', 'password': 'p', 'networkId': 'co-b2'}"));
         // The sign-in on the other server ends, without the choice waiting for it.
         QTRY_COMPARE(m_plain->hits(QStringLiteral("/a/api/v1/auth/logout")), 1);
-        for (const auto &seen : m_plain->seen()) {
+        for (const auto &seen : m_plain->requests()) {
             if (seen.path.endsWith(QLatin1String("/auth/logout")))
                 QCOMPARE(seen.header("authorization"), std::optional<QByteArray>("Bearer tok-a"));
         }
@@ -435,11 +435,11 @@ private Q_SLOTS:
                                    " 'network': {'id': 'co-b', 'name': 'Б'}}}}"));
         const auto first = waitForTask(m_engine->signIn(phone, QStringLiteral("p"), std::nullopt, std::nullopt));
         const KelmarPhoneChoice choice = std::get<KelmarPhoneChoice>(first);
-        const int before = m_plain->seen().size();
+        const int before = m_plain->requests().size();
         const auto chosen = waitForTask(m_engine->choose(choice, choice.options.at(1), phone, QStringLiteral("p")));
         QCOMPARE(describe(chosen), QStringLiteral("code ch-b"));
         QTRY_COMPARE(m_plain->hits(QStringLiteral("/a/api/v1/auth/logout")), 1);
-        QCOMPARE(m_plain->seen().size(), before + 1);
+        QCOMPARE(m_plain->requests().size(), before + 1);
     }
 
     void lockedTextNamesTheMinutes()

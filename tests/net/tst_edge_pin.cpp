@@ -14,7 +14,6 @@
 
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QTest>
 #include <QWebSocket>
 
@@ -157,11 +156,8 @@ private slots:
 
     void trustedCertificatePassesWithoutPin()
     {
-        const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
-        QSslConfiguration trusting = original;
-        trusting.addCaCertificate(TestCertificate::shared().certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
-        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(original); });
+        TestCertificate::trustShared();
+        const auto restore = qScopeGuard([] { TestCertificate::untrustShared(); });
 
         pin.reset();
         QCOMPARE(outcome(api()), QStringLiteral("ok"));

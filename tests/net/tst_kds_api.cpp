@@ -1,5 +1,5 @@
 // KdsApi against a real HTTP server on 127.0.0.1: headers on the wire, reply decoding, the error
-// envelope, gateways, time limits, connection failures, cancels, the server clock and asPerson.
+// envelope, gateways, its time limit, cancels, the server clock and asPerson.
 
 #include "kit/i18n/kelmar_language.h"
 #include "app/kitchen/clock.h"
@@ -362,67 +362,15 @@ private slots:
         QCOMPARE(other.requests().size(), 0);
     }
 
-    void timeLimits_data()
+    void waitsAsLongAsItsTimeLimit()
     {
-        QTest::addColumn<TestReply>("reply");
-        QTest::addColumn<bool>("offline");
-        // The client waits 1 s for the response to start and 1 s more for the body.
-        QTest::newRow("accepts and never answers") << TestReply::hang() << true;
-        QTest::newRow("headers, then the body stalls")
-            << TestReply::stallBody(200, R"({"a":"0123456789"})", 5) << true;
-        QTest::newRow("headers late, body late, each within its limit")
-            << TestReply::stallBody(200, R"({"a":1})", 3, 600ms).delayed(600ms) << false;
-        QTest::newRow("headers in time, body too late")
-            << TestReply::stallBody(200, R"({"a":1})", 3, 1600ms).delayed(100ms) << true;
-        QTest::newRow("headers too late") << TestReply::json(200, QJsonObject()).delayed(1600ms)
-                                          << true;
-    }
-
-    void timeLimits()
-    {
-        QFETCH(TestReply, reply);
-        QFETCH(bool, offline);
-        server->on("GET", QStringLiteral("/api/v1/slow"), reply);
-        const KdsApi client = api().withTimeout(1s);
-        if (offline) {
-            const auto error = taskFailure<OfflineException>(client.get(QStringLiteral("/slow")));
-            QVERIFY(error);
-            QVERIFY2(!error->cause().isEmpty(), qPrintable(error->toString()));
-        } else {
-            QCOMPARE(waitForTask(client.get(QStringLiteral("/slow"))),
-                     QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}));
-        }
-    }
-
-    void connectionFailuresAreOffline_data()
-    {
-        QTest::addColumn<QString>("failure");
-        QTest::newRow("connection refused") << "refused";
-        QTest::newRow("closed before answering") << "close";
-        QTest::newRow("closed in the middle of the body") << "midBody";
-        QTest::newRow("host not found") << "noHost";
-    }
-
-    void connectionFailuresAreOffline()
-    {
-        QFETCH(QString, failure);
-        QString base = server->url(QStringLiteral("/api/v1"));
-        if (failure == u"refused") {
-            base = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(TestServer::unusedPort());
-        } else if (failure == u"close") {
-            server->on("GET", QStringLiteral("/api/v1/x"), TestReply::close());
-        } else if (failure == u"midBody") {
-            server->on("GET", QStringLiteral("/api/v1/x"),
-                       TestReply::stallBody(200, R"({"a":"0123456789"})", 4));
-            connect(server.get(), &TestServer::requestReceived, server.get(),
-                    [this] { QTimer::singleShot(100, server.get(), &TestServer::closeConnections); });
-        } else {
-            base = QStringLiteral("http://no-such-host.invalid/api/v1");
-        }
-        const KdsApi client = KdsApi(base, this->client.get()).withTimeout(5s);
-        const auto error = taskFailure<OfflineException>(client.get(QStringLiteral("/x")));
+        // The two waits and the failures of the transport themselves: tst_pinned_client.
+        server->on("GET", QStringLiteral("/api/v1/slow"), TestReply::hang());
+        const auto error = taskFailure<OfflineException>(
+            api().withTimeout(1s).get(QStringLiteral("/slow")), 5s);
         QVERIFY(error);
-        QVERIFY(!error->cause().isEmpty());
+        QVERIFY2(error->cause().startsWith(QStringLiteral("no response within 1000 ms")),
+                 qPrintable(error->toString()));
     }
 
     void cancelIsNotOffline_data()

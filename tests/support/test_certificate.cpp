@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -50,4 +51,20 @@ QString TestCertificate::fingerprint() const
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256).toHex());
+}
+
+void TestCertificate::trustShared()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(shared().certificate);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+void TestCertificate::untrustShared()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = configuration.caCertificates();
+    authorities.removeAll(shared().certificate);
+    configuration.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }

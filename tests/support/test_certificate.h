@@ -20,6 +20,11 @@ public:
     QSslCertificate certificate;
     QSslKey key;
 
+    // Makes the shared certificate trusted, like one a public authority signed, by every TLS
+    // connection the process opens from now on; untrustShared() takes that back.
+    static void trustShared();
+    static void untrustShared();
+
     // SHA-256 of the certificate's DER form as 64 lower-case hex digits (the edge pin form).
     QString fingerprint() const;
 };

@@ -158,6 +158,13 @@ TestReply TestReply::withoutDate() const
     return copy;
 }
 
+TestReply TestReply::withoutLength() const
+{
+    TestReply copy = *this;
+    copy.announceLength = false;
+    return copy;
+}
+
 TestReply TestReply::delayed(std::chrono::milliseconds delay) const
 {
     TestReply copy = *this;
@@ -280,6 +287,14 @@ void TestServer::closeConnections()
         socket->abort();
 }
 
+int TestServer::hits(const QString &path) const
+{
+    int count = 0;
+    for (const TestRequest &request : m_requests)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
 QByteArray TestServer::httpDate(const QDateTime &time)
 {
     return QLocale::c()
@@ -294,6 +309,11 @@ quint16 TestServer::unusedPort()
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+QString TestServer::closedUrl(const QString &path)
+{
+    return QStringLiteral("http://127.0.0.1:") + QString::number(unusedPort()) + path;
 }
 
 void TestServer::accept(qintptr socketDescriptor)
@@ -437,8 +457,12 @@ void TestServer::write(Connection *connection, const TestReply &reply)
         + reasonPhrase(reply.status) + "\r\n";
     if (reply.automaticDate && !findHeader(reply.headers, "Date"))
         out += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    out += "Connection: keep-alive\r\n";
+    if (reply.announceLength) {
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        out += "Connection: keep-alive\r\n";
+    } else {
+        out += "Connection: close\r\n";
+    }
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
@@ -458,4 +482,9 @@ void TestServer::write(Connection *connection, const TestReply &reply)
         out += reply.body;
     }
     socket->write(out);
+    if (!reply.announceLength && reply.mode == TestReply::Mode::answer) {
+        // The end of the connection is the end of the body.
+        connection->busy = true;
+        socket->disconnectFromHost();
+    }
 }

@@ -35,12 +35,13 @@ class QWebSocketServer;
 //   });
 //   server.on("GET", "/api/v1/slow", TestReply::hang());   // accepts, reads, never answers
 //   ... server.url("/api/v1") gives "http://127.0.0.1:<port>/api/v1" ...
-//   QCOMPARE(server.requests().size(), 1);
+//   QCOMPARE(server.requests().size(), 1);               // server.hits("/api/v1/devices/me") == 1
 //   QCOMPARE(server.requests()[0].header("Accept-Language"), "ru");
 //
 // A request with no route gets 404 with the error envelope {"error": {"code": "NOT_FOUND", ...}}.
 // Every answer carries "Date" (the current time unless the reply sets its own or drops it),
-// "Content-Length" and "Connection: keep-alive".
+// "Content-Length" and "Connection: keep-alive" (or, for a reply withoutLength(), "Connection: close"
+// and no length).
 
 // One request as the server received it.
 struct TestRequest {
@@ -94,6 +95,8 @@ public:
     TestReply withHeader(const QByteArray &name, const QByteArray &value) const;
     // Leaves out the automatic "Date" header.
     TestReply withoutDate() const;
+    // Sends no Content-Length: the body ends where the server closes the connection after it.
+    TestReply withoutLength() const;
     // Waits this long before answering (or closing).
     TestReply delayed(std::chrono::milliseconds delay) const;
 
@@ -104,6 +107,7 @@ public:
     int bodyBytesSent = 0;
     std::optional<std::chrono::milliseconds> restAfter;
     bool automaticDate = true;
+    bool announceLength = true;
     std::chrono::milliseconds delay{0};
 };
 
@@ -140,8 +144,10 @@ public:
     void acceptWebSockets(const QString &path);
     QList<QWebSocket *> webSockets() const { return m_webSockets; }
 
-    QList<TestRequest> requests() const { return m_requests; }
+    const QList<TestRequest> &requests() const { return m_requests; }
     TestRequest lastRequest() const { return m_requests.isEmpty() ? TestRequest() : m_requests.last(); }
+    // How many requests came for this path (without query), whatever their method.
+    int hits(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
     // TCP connections accepted so far (TLS ones whose handshake failed included).
     int connectionCount() const { return m_connectionCount; }
@@ -152,6 +158,8 @@ public:
     static QByteArray httpDate(const QDateTime &time);
     // A port on 127.0.0.1 with nothing listening (for "connection refused").
     static quint16 unusedPort();
+    // "http://127.0.0.1:<unusedPort()>" followed by path.
+    static QString closedUrl(const QString &path = {});
 
 signals:
     void requestReceived(const TestRequest &request);

@@ -27,16 +27,6 @@ QJsonObject versionReply(const QJsonValue &kds)
     return QJsonObject{{QStringLiteral("minAppVersions"), QJsonObject{{QStringLiteral("kds"), kds}}}};
 }
 
-int requestsTo(const TestServer &server, const QString &path)
-{
-    int count = 0;
-    for (const TestRequest &request : server.requests()) {
-        if (request.path == path)
-            ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 class TestKelmarUpdate : public QObject
@@ -166,7 +156,7 @@ private slots:
         const auto update = makeUpdate();
         waitForTask(update->check());
 
-        QCOMPARE(requestsTo(*server, kEnvironmentPath), 1);
+        QCOMPARE(server->hits(kEnvironmentPath), 1);
         TestRequest request;
         for (const TestRequest &r : server->requests()) {
             if (r.path == kEnvironmentPath)
@@ -228,7 +218,7 @@ private slots:
         server->clearRequests();
         address = unbound;
         waitForTask(update->check());
-        QCOMPARE(requestsTo(*server, kEnvironmentPath), 0);
+        QCOMPARE(server->hits(kEnvironmentPath), 0);
         QCOMPARE(update->environment(), std::nullopt);
         QCOMPARE(update->askedAddress(), unbound);
         QVERIFY(!update->testServer());
@@ -246,7 +236,7 @@ private slots:
         const auto update = makeUpdate();
 
         QCoro::Task<> first = update->check();
-        QTRY_COMPARE(requestsTo(*server, kEnvironmentPath), 1);
+        QTRY_COMPARE(server->hits(kEnvironmentPath), 1);
         address = production.url(QStringLiteral("/api/v1"));
         waitForTask(update->check());
         QCOMPARE(update->environment(), std::optional<QString>(QStringLiteral("production")));
@@ -481,14 +471,14 @@ private slots:
         auto update = makeUpdate();
         update->start();
         if (duringEnvironment)
-            QTRY_COMPARE(requestsTo(*server, kEnvironmentPath), 1);
+            QTRY_COMPARE(server->hits(kEnvironmentPath), 1);
         else
-            QTRY_COMPARE(requestsTo(*server, kVersionPath), 1);
+            QTRY_COMPARE(server->hits(kVersionPath), 1);
         update.reset();
 
         QTRY_COMPARE(client->requestsUnderWay(), 0);
         QCOMPARE(versionAnswers, 1);
-        QCOMPARE(requestsTo(*server, kEnvironmentPath), duringEnvironment ? 1 : 0);
+        QCOMPARE(server->hits(kEnvironmentPath), duringEnvironment ? 1 : 0);
     }
 };
 
