@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kit/theme/kelmar_theme.h"
+#include "kit/theme/theme_choice.h"
+
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class NetworkThemeController;
+
+// The look in effect: the theme choice's mode resolved against the desktop's colour scheme, the
+// network's palette, and whether motion is reduced. Qt 6.4 does not name the desktop's colour
+// scheme, so "system" follows the lightness of the platform palette's window colour, and every
+// change of the application palette is checked again. Notifies `changed` only when the theme
+// readers get (brightness or palette) or reduced motion changes.
+//
+// Reduced motion: what the platform says when it says anything (`platformReducedMotion`); else
+// the setting "kelmar.reducedMotion" ("1" reduced, "0" or absent not).
+class KelmarLook : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ReadFn = KelmarThemeChoice::ReadFn;
+    using WriteFn = KelmarThemeChoice::WriteFn;
+    // Whether the platform asks for reduced motion; none when it does not say.
+    using PlatformMotionFn = std::function<std::optional<bool>()>;
+
+    static const QString reducedMotionKey;
+
+    // network may be null (the program's own palette then); both must outlive this object.
+    KelmarLook(KelmarThemeChoice &choice, const NetworkThemeController *network, ReadFn read = {},
+               WriteFn write = {}, PlatformMotionFn platformReducedMotion = {}, QObject *parent = nullptr);
+    ~KelmarLook() override;
+
+    // Whether dark colours are in effect now.
+    bool dark() const { return m_theme.dark; }
+    // The base theme of the network's palette (or the program's own) in the mode in effect.
+    const KelmarTheme &theme() const { return m_theme; }
+    bool reducedMotion() const { return m_reducedMotion; }
+    // The stored reduced-motion setting (used while the platform does not say); stores it.
+    void setReducedMotionSetting(bool reduced);
+    std::optional<bool> reducedMotionSetting() const { return m_setting; }
+
+    // Whether a palette is a dark one: its window colour's lightness below half.
+    static bool isDarkPalette(const QPalette &palette);
+    // Whether the desktop's scheme is dark, as far as the application palette tells.
+    static bool systemDark();
+
+    // Reads the inputs again and notifies when the result changed.
+    void update();
+
+signals:
+    void changed();
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    KelmarThemeChoice &m_choice;
+    const NetworkThemeController *m_network;
+    WriteFn m_write;
+    PlatformMotionFn m_platformMotion;
+    std::optional<bool> m_setting;
+    KelmarTheme m_theme;
+    bool m_reducedMotion = false;
+};
+
+// Writes the palette into the `palette` of a Qt Quick window or item (every colour group), so the
+// toolkit's own controls inside it (text fields, tool tips, busy indicators) draw in the theme's
+// colours instead of the style's defaults. False when the object has no such palette.
+bool kelmarApplyPalette(QObject *windowOrItem, const QPalette &palette);
