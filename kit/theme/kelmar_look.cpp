@@ -8,12 +8,12 @@
 const QString KelmarLook::reducedMotionKey = QStringLiteral("kelmar.reducedMotion");
 
 KelmarLook::KelmarLook(KelmarThemeChoice &choice, const NetworkThemeController *network, ReadFn read,
-                       WriteFn write, PlatformMotionFn platformReducedMotion, QObject *parent)
+                       WriteFn write, Platform platform, QObject *parent)
     : QObject(parent)
     , m_choice(choice)
     , m_network(network)
     , m_write(std::move(write))
-    , m_platformMotion(std::move(platformReducedMotion))
+    , m_platform(std::move(platform))
 {
     if (read) {
         try {
@@ -49,8 +49,25 @@ bool KelmarLook::isDarkPalette(const QPalette &palette)
     return palette.color(QPalette::Active, QPalette::Window).lightness() < 128;
 }
 
-bool KelmarLook::systemDark()
+namespace {
+
+std::optional<bool> ask(const std::function<std::optional<bool>()> &question)
 {
+    if (!question)
+        return std::nullopt;
+    try {
+        return question();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool KelmarLook::systemDark() const
+{
+    if (const std::optional<bool> said = ask(m_platform.dark))
+        return *said;
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
     return isDarkPalette(QGuiApplication::palette());
@@ -83,15 +100,7 @@ void KelmarLook::update()
         isDark = systemDark();
         break;
     }
-    std::optional<bool> platform;
-    if (m_platformMotion) {
-        try {
-            platform = m_platformMotion();
-        } catch (...) {
-            platform.reset();
-        }
-    }
-    const bool reduced = platform.value_or(m_setting.value_or(false));
+    const bool reduced = ask(m_platform.reducedMotion).value_or(m_setting.value_or(false));
     KelmarTheme theme = KelmarTheme::build(m_network ? m_network->palette() : BrandPalette::kelmar(), isDark);
     if (theme == m_theme && reduced == m_reducedMotion)
         return;
@@ -102,7 +111,9 @@ void KelmarLook::update()
 
 bool KelmarLook::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    // The palette change comes to the application; a change of the platform's theme to each window.
+    if ((event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+        || (event->type() == QEvent::ThemeChange && watched->isWindowType()))
         update();
     return QObject::eventFilter(watched, event);
 }

@@ -13,13 +13,17 @@
 class NetworkThemeController;
 
 // The look in effect: the theme choice's mode resolved against the desktop's colour scheme, the
-// network's palette, and whether motion is reduced. Qt 6.4 does not name the desktop's colour
-// scheme, so "system" follows the lightness of the platform palette's window colour, and every
-// change of the application palette is checked again. Notifies `changed` only when the theme
-// readers get (brightness or palette) or reduced motion changes.
+// network's palette, and whether motion is reduced. Notifies `changed` only when the theme readers
+// get (brightness or palette) or reduced motion changes.
 //
-// Reduced motion: what the platform says when it says anything (`platformReducedMotion`); else
-// the setting "kelmar.reducedMotion" ("1" reduced, "0" or absent not).
+// "system": what the host says of the desktop's scheme when it says anything (Platform::dark, for
+// example from the Windows setting of the apps' theme); else, as Qt 6.4 does not name the scheme,
+// the lightness of the application palette's window colour. Every change of the application palette
+// and of the platform's theme is checked again. The theme's own colours must therefore never be set
+// as the application palette: kelmarApplyPalette() gives them to the window.
+//
+// Reduced motion: what the host says when it says anything (Platform::reducedMotion); else the
+// setting "kelmar.reducedMotion" ("1" reduced, "0" or absent not).
 class KelmarLook : public QObject
 {
     Q_OBJECT
@@ -27,14 +31,18 @@ class KelmarLook : public QObject
 public:
     using ReadFn = KelmarThemeChoice::ReadFn;
     using WriteFn = KelmarThemeChoice::WriteFn;
-    // Whether the platform asks for reduced motion; none when it does not say.
-    using PlatformMotionFn = std::function<std::optional<bool>()>;
+    // What the host knows of the desktop; each gives none when it does not say.
+    struct Platform
+    {
+        std::function<std::optional<bool>()> dark;
+        std::function<std::optional<bool>()> reducedMotion;
+    };
 
     static const QString reducedMotionKey;
 
     // network may be null (the program's own palette then); both must outlive this object.
     KelmarLook(KelmarThemeChoice &choice, const NetworkThemeController *network, ReadFn read = {},
-               WriteFn write = {}, PlatformMotionFn platformReducedMotion = {}, QObject *parent = nullptr);
+               WriteFn write = {}, Platform platform = {}, QObject *parent = nullptr);
     ~KelmarLook() override;
 
     // Whether dark colours are in effect now.
@@ -48,8 +56,8 @@ public:
 
     // Whether a palette is a dark one: its window colour's lightness below half.
     static bool isDarkPalette(const QPalette &palette);
-    // Whether the desktop's scheme is dark, as far as the application palette tells.
-    static bool systemDark();
+    // Whether the desktop's scheme is dark: as the host says, else as the application palette tells.
+    bool systemDark() const;
 
     // Reads the inputs again and notifies when the result changed.
     void update();
@@ -63,7 +71,7 @@ private:
     KelmarThemeChoice &m_choice;
     const NetworkThemeController *m_network;
     WriteFn m_write;
-    PlatformMotionFn m_platformMotion;
+    Platform m_platform;
     std::optional<bool> m_setting;
     KelmarTheme m_theme;
     bool m_reducedMotion = false;

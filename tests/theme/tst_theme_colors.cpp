@@ -370,6 +370,16 @@ private slots:
         QTRY_VERIFY(!look.dark());
         QGuiApplication::setPalette(original);
 
+        // The host's word on the desktop's scheme goes before the palette's.
+        std::optional<bool> hostDark = true;
+        KelmarLook hosted(choice, nullptr, read, write, {[&hostDark] { return hostDark; }, {}});
+        QGuiApplication::setPalette(light);
+        QVERIFY(hosted.dark());
+        hostDark.reset();
+        hosted.update();
+        QVERIFY(!hosted.dark());
+        QGuiApplication::setPalette(original);
+
         // The network's palette is used as soon as its theme changes.
         choice.choose(KelmarThemeMode::dark);
         NetworkTheme purple = NetworkTheme::kelmar();
@@ -408,7 +418,7 @@ private slots:
         KelmarLook again(choice, nullptr, read, write);
         QVERIFY(again.reducedMotion());
         std::optional<bool> platform = false;
-        KelmarLook platformSays(choice, nullptr, read, write, [&platform] { return platform; });
+        KelmarLook platformSays(choice, nullptr, read, write, {{}, [&platform] { return platform; }});
         QVERIFY(!platformSays.reducedMotion());
         platform.reset();
         platformSays.update();
