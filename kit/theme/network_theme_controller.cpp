@@ -22,52 +22,64 @@ NetworkThemeController::NetworkThemeController(ReadFn read, WriteFn write, Netwo
 
 NetworkThemeController::~NetworkThemeController() = default;
 
+namespace {
+
+struct Stored
+{
+    NetworkTheme theme;
+    std::optional<QByteArray> logo;
+};
+
+// The stored theme of a company with its logo (when the theme names one and one is stored); none
+// when any of it does not read.
+std::optional<Stored> readStored(const NetworkThemeController::ReadFn &read, const NetworkThemeLimits &limits)
+{
+    const std::optional<QString> text = read(NetworkThemeController::themeKey);
+    if (!text)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    const std::optional<NetworkTheme> theme = NetworkTheme::fromJson(document.object());
+    if (!theme || !theme->companyId)
+        return std::nullopt;
+    if (!theme->logoUrl)
+        return Stored{*theme, std::nullopt};
+    const std::optional<QString> logoText = read(NetworkThemeController::logoKey);
+    if (!logoText)
+        return Stored{*theme, std::nullopt};
+    // Base64 takes 4 characters for every 3 bytes.
+    if (logoText->size() > (limits.maxLogoBytes + 2) / 3 * 4)
+        return std::nullopt;
+    const QByteArray::FromBase64Result logo =
+        QByteArray::fromBase64Encoding(logoText->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!logo || logo.decoded.isEmpty())
+        return std::nullopt;
+    return Stored{*theme, logo.decoded};
+}
+
+} // namespace
+
 void NetworkThemeController::restore()
 {
-    NetworkTheme theme = NetworkTheme::kelmar();
-    std::optional<QByteArray> logo;
-    QImage image;
+    m_theme = NetworkTheme::kelmar();
+    m_logo.reset();
+    m_logoImage = QImage();
+    std::optional<Stored> stored;
     try {
-        const std::optional<QString> stored = m_read ? m_read(themeKey) : std::nullopt;
-        QJsonParseError error{};
-        const QJsonDocument document =
-            stored ? QJsonDocument::fromJson(stored->toUtf8(), &error) : QJsonDocument();
-        const std::optional<NetworkTheme> read =
-            stored && error.error == QJsonParseError::NoError ? NetworkTheme::fromJson(document.object())
-                                                              : std::nullopt;
-        if (read && read->companyId) {
-            std::optional<QByteArray> bytes;
-            bool readable = true;
-            if (read->logoUrl) {
-                if (const std::optional<QString> text = m_read(logoKey)) {
-                    // Base64 is 4 characters for every 3 bytes.
-                    readable = text->size() <= (m_limits.maxLogoBytes + 2) / 3 * 4;
-                    const auto decoded = readable
-                        ? QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors)
-                        : QByteArray::FromBase64Result{};
-                    readable = readable && decoded && !decoded.decoded.isEmpty();
-                    if (readable) {
-                        image = decodeLogo(*decoded, m_limits);
-                        readable = !image.isNull();
-                        bytes = *decoded;
-                    }
-                }
-            }
-            if (readable) {
-                theme = *read;
-                logo = std::move(bytes);
-            } else {
-                image = QImage();
-            }
-        }
+        if (m_read)
+            stored = readStored(m_read, m_limits);
     } catch (...) {
-        theme = NetworkTheme::kelmar();
-        logo.reset();
-        image = QImage();
+        stored.reset();
     }
-    m_theme = std::move(theme);
-    m_logo = std::move(logo);
-    m_logoImage = std::move(image);
+    const QImage image = stored && stored->logo ? decodeLogo(*stored->logo, m_limits) : QImage();
+    // A stored logo that is no image spoils the record as a whole.
+    if (stored && (!stored->logo || !image.isNull())) {
+        m_theme = std::move(stored->theme);
+        m_logo = std::move(stored->logo);
+        m_logoImage = image;
+    }
     emit changed();
 }
 
@@ -108,7 +120,7 @@ QCoro::Task<> NetworkThemeController::apply(NetworkTheme theme)
     } else if (download) {
         const QUrl address(*theme.logoUrl);
         const NetworkThemeLimits limits = m_limits;
-        const std::optional<QByteArray> downloaded = co_await downloadLogo(address, limits);
+        const std::optional<QByteArray> downloaded = co_await _download(address, limits);
         if (!self || generation != m_generation)
             co_return;
         if (downloaded)
@@ -164,7 +176,7 @@ void NetworkThemeController::store()
     }
 }
 
-QCoro::Task<std::optional<QByteArray>> NetworkThemeController::downloadLogo(QUrl url, NetworkThemeLimits limits)
+QCoro::Task<std::optional<QByteArray>> NetworkThemeController::_download(QUrl url, NetworkThemeLimits limits)
 {
     // Only web addresses: a theme from the server never makes the program read a local file.
     const QString scheme = url.scheme().toLower();

@@ -86,10 +86,6 @@ public:
     // The program's own theme, no logo, both stored keys removed. Notifies.
     void reset();
 
-    // The logo at the address (http or https only): status 200 with a body that decodes as an
-    // image within the limits; anything else gives none. A plain GET on a client of its own,
-    // without the API's headers.
-    static QCoro::Task<std::optional<QByteArray>> downloadLogo(QUrl url, NetworkThemeLimits limits);
     // The decoded image when the bytes are an image within the limits; else a null image.
     static QImage decodeLogo(const QByteArray &bytes, const NetworkThemeLimits &limits);
 
@@ -111,6 +107,10 @@ signals:
     void changed();
 
 private:
+    // The logo at the address (http or https only): status 200 with a body that decodes as an
+    // image within the limits; anything else gives none. A plain GET on a client of its own,
+    // without the API's headers.
+    static QCoro::Task<std::optional<QByteArray>> _download(QUrl url, NetworkThemeLimits limits);
     void store();
     void setLogo(std::optional<QByteArray> bytes);
 
