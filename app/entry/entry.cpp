@@ -6,7 +6,10 @@
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
 #include "app/state/stored_keys.h"
+#include "app/entry/theme_services.h"
 #include "app/entry/update_services.h"
+#include "kit/theme/kelmar_look.h"
+#include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/kds_screen.h"
 #include "app/ui/kds_ui.h"
@@ -99,6 +102,14 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     if (platform.secureStore)
         options.secure = platform.secureStore();
     KdsController controller(*language, join, prefs, *themeChoice, std::move(options));
+
+    // 8. The network theme, restored at once so the first frame has the network's colours and logo;
+    // fetched whenever the device becomes bound with its record, forgotten when it is unbound. The
+    // look in effect follows it, the theme choice and the desktop's scheme.
+    NetworkThemeController networkTheme(read, write);
+    networkTheme.follow(kdsNetworkThemeBinding(controller));
+    QObject::connect(&controller, &KdsController::changed, &networkTheme, &NetworkThemeController::checkBinding);
+    KelmarLook look(*themeChoice, &networkTheme, read, write);
 
     // 9 and 10. The program's identity and the update checker.
     const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(kdsUpdateServices(controller));

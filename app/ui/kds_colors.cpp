@@ -14,7 +14,7 @@ constexpr std::array<Pair, kdsColorCount> table{{
     {0xFFFFFFFF, 0xFF1C1F25}, // card
     {0xFFE2DCD3, 0xFF2C3038}, // cardBorder
     {0xFFEEE9E2, 0xFF2C3038}, // divider
-    {0xFFE2DCD3, 0xFF2A2E36}, // well
+    {0xFFE7E2DA, 0xFF2A2E36}, // well: light enough for muted labels to read (4.6:1)
     {0xFF1A1B1F, 0xFFF2F3F5}, // ink
     {0xFF5E6472, 0xFFA7ADB8}, // inkMuted
     {0xFF8A4208, 0xFFF5B567}, // attentionInk

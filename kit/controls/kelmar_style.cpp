@@ -34,17 +34,10 @@ void KelmarStyle::install(QQmlEngine &engine, KelmarStyle *style)
 
 void KelmarStyle::apply(const KelmarTheme &theme)
 {
-    if (theme.dark == m_theme.dark && theme.palette == m_theme.palette)
+    if (theme == m_theme)
         return;
     m_theme = theme;
     emit changed();
-}
-
-QColor KelmarStyle::disabledInk() const
-{
-    const QColor a = inkMuted();
-    const QColor b = ink();
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
 void KelmarStyle::setTextScale(double scale)

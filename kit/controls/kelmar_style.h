@@ -46,6 +46,11 @@ class KelmarStyle : public QObject
     Q_PROPERTY(QColor error READ error NOTIFY changed)
     Q_PROPERTY(QColor onError READ onError NOTIFY changed)
     Q_PROPERTY(QColor dangerButton READ dangerButton CONSTANT)
+    // Text typed into fields, the hint of an empty field, selected text in fields and its colour.
+    Q_PROPERTY(QColor fieldInk READ fieldInk NOTIFY changed)
+    Q_PROPERTY(QColor placeholderInk READ placeholderInk NOTIFY changed)
+    Q_PROPERTY(QColor selection READ selection NOTIFY changed)
+    Q_PROPERTY(QColor onSelection READ onSelection NOTIFY changed)
     // Between muted ink and ink: the text of disabled filled buttons.
     Q_PROPERTY(QColor disabledInk READ disabledInk NOTIFY changed)
     Q_PROPERTY(QColor disabledFill READ disabledFill NOTIFY changed)
@@ -92,8 +97,12 @@ public:
     QColor error() const { return m_theme.error(); }
     QColor onError() const { return m_theme.onError(); }
     QColor dangerButton() const { return QColor(0xB4, 0x23, 0x18); }
-    QColor disabledInk() const;
-    QColor disabledFill() const { return m_theme.dark ? m_theme.neutrals.line : m_theme.neutrals.subtle; }
+    QColor fieldInk() const { return m_theme.fieldInk(); }
+    QColor placeholderInk() const { return m_theme.placeholderInk(); }
+    QColor selection() const { return m_theme.selection(); }
+    QColor onSelection() const { return m_theme.onSelection(); }
+    QColor disabledInk() const { return m_theme.disabledInk(); }
+    QColor disabledFill() const { return m_theme.disabledFill(); }
 
     double textScale() const { return m_textScale; }
     void setTextScale(double scale);

@@ -13,6 +13,30 @@ KelmarNeutrals KelmarNeutrals::of(bool dark)
             QColor(0xEE, 0xF0, 0xF3), QColor(0xDA, 0xDD, 0xE3), QColor(0x86, 0x8C, 0x98)};
 }
 
+KelmarType KelmarType::of(const KelmarNeutrals &neutrals)
+{
+    const auto style = [&neutrals](double size, int weight, bool muted = false) {
+        return KelmarTextStyle{size, weight, muted ? neutrals.inkMuted : neutrals.ink, interTracking(size)};
+    };
+    KelmarType t;
+    t.displayLarge = style(57, 400);
+    t.displayMedium = style(45, 400);
+    t.displaySmall = style(36, 400);
+    t.headlineLarge = style(32, 400);
+    t.headlineMedium = style(28, 400);
+    t.headlineSmall = style(24, 400);
+    t.titleLarge = style(22, 600);
+    t.titleMedium = style(16, 500);
+    t.titleSmall = style(14, 600);
+    t.bodyLarge = style(16, 400);
+    t.bodyMedium = style(14, 400);
+    t.bodySmall = style(12, 400, true);
+    t.labelLarge = style(14, 600);
+    t.labelMedium = style(12, 500);
+    t.labelSmall = style(11, 500);
+    return t;
+}
+
 KelmarTheme KelmarTheme::build(const BrandPalette &palette, bool dark)
 {
     KelmarTheme t;
@@ -39,8 +63,11 @@ KelmarTheme KelmarTheme::build(const BrandPalette &palette, bool dark)
 
 QColor KelmarTheme::action() const
 {
-    if (contrastRatio(palette.color, neutrals.surface) >= 3)
-        return palette.color;
+    // A mid-light brand colour can stand out from the surface while neither white nor dark text
+    // reads on it; the buttons' labels must, so the readable shade acts then too.
+    const QColor brandColor = palette.color;
+    if (contrastRatio(brandColor, neutrals.surface) >= 3 && contrastRatio(readableOn(brandColor), brandColor) >= 4.5)
+        return brandColor;
     return dark ? palette.darkAccent : palette.onSoft;
 }
 
@@ -51,12 +78,71 @@ QColor KelmarTheme::onAction() const
 
 QColor KelmarTheme::error() const
 {
-    return dark ? danger.tint : QColor(0xB4, 0x23, 0x18);
+    // Dark mode's error must read as text on the dark surface, so it is the danger ink, not its
+    // tint (which is nearly the surface's own colour).
+    return dark ? danger.ink : QColor(0xB4, 0x23, 0x18);
 }
 
 QColor KelmarTheme::onError() const
 {
-    return dark ? danger.ink : QColor(Qt::white);
+    return dark ? danger.tint : QColor(255, 255, 255);
+}
+
+QColor KelmarTheme::disabledInk() const
+{
+    const QColor a = neutrals.inkMuted;
+    const QColor b = neutrals.ink;
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+QPalette KelmarTheme::controlsPalette() const
+{
+    const KelmarNeutrals &n = neutrals;
+    QPalette p;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, n.page);
+        p.setColor(group, QPalette::WindowText, n.ink);
+        p.setColor(group, QPalette::Base, n.surface);
+        p.setColor(group, QPalette::AlternateBase, n.subtle);
+        p.setColor(group, QPalette::Text, fieldInk());
+        p.setColor(group, QPalette::PlaceholderText, placeholderInk());
+        p.setColor(group, QPalette::Button, n.surface);
+        p.setColor(group, QPalette::ButtonText, n.ink);
+        p.setColor(group, QPalette::BrightText, error());
+        p.setColor(group, QPalette::Highlight, selection());
+        p.setColor(group, QPalette::HighlightedText, onSelection());
+        p.setColor(group, QPalette::Link, action());
+        p.setColor(group, QPalette::LinkVisited, action());
+        // Tool tips: ink with surface text in light mode, the line colour with ink in dark mode.
+        p.setColor(group, QPalette::ToolTipBase, dark ? n.line : n.ink);
+        p.setColor(group, QPalette::ToolTipText, dark ? n.ink : n.surface);
+        p.setColor(group, QPalette::Light, dark ? n.outline : n.surface);
+        p.setColor(group, QPalette::Midlight, n.line);
+        p.setColor(group, QPalette::Mid, n.controlBorder);
+        p.setColor(group, QPalette::Dark, n.inkSecondary);
+        p.setColor(group, QPalette::Shadow, n.ink);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Window, n.page);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, n.inkMuted);
+    p.setColor(QPalette::Disabled, QPalette::Base, disabledFill());
+    p.setColor(QPalette::Disabled, QPalette::AlternateBase, n.subtle);
+    p.setColor(QPalette::Disabled, QPalette::Text, n.inkMuted);
+    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, n.inkMuted);
+    p.setColor(QPalette::Disabled, QPalette::Button, disabledFill());
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabledInk());
+    p.setColor(QPalette::Disabled, QPalette::BrightText, error());
+    p.setColor(QPalette::Disabled, QPalette::Highlight, n.controlBorder);
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, n.surface);
+    p.setColor(QPalette::Disabled, QPalette::Link, n.inkMuted);
+    p.setColor(QPalette::Disabled, QPalette::LinkVisited, n.inkMuted);
+    p.setColor(QPalette::Disabled, QPalette::ToolTipBase, dark ? n.line : n.ink);
+    p.setColor(QPalette::Disabled, QPalette::ToolTipText, dark ? n.ink : n.surface);
+    p.setColor(QPalette::Disabled, QPalette::Light, dark ? n.outline : n.surface);
+    p.setColor(QPalette::Disabled, QPalette::Midlight, n.line);
+    p.setColor(QPalette::Disabled, QPalette::Mid, n.subtle);
+    p.setColor(QPalette::Disabled, QPalette::Dark, n.controlBorder);
+    p.setColor(QPalette::Disabled, QPalette::Shadow, n.ink);
+    return p;
 }
 
 double interTracking(double size)

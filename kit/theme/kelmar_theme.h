@@ -3,6 +3,8 @@
 #include "kit/theme/brand_palette.h"
 
 #include <QColor>
+#include <QPalette>
+#include <QString>
 
 // A status colour pair: ink for text and icons, tint for backgrounds.
 struct StatusColors
@@ -27,10 +29,38 @@ struct KelmarNeutrals
     QColor controlBorder;
 
     static KelmarNeutrals of(bool dark);
+
+    bool operator==(const KelmarNeutrals &) const = default;
+};
+
+// One style of the type scale: size in points, weight (QFont::Weight values), colour and the
+// letter spacing interTracking(size). Every style uses tabular figures.
+struct KelmarTextStyle
+{
+    double size = 14;
+    int weight = 400;
+    QColor color;
+    double tracking = 0;
+
+    bool operator==(const KelmarTextStyle &) const = default;
+};
+
+// The type scale of the base theme.
+struct KelmarType
+{
+    KelmarTextStyle displayLarge, displayMedium, displaySmall;
+    KelmarTextStyle headlineLarge, headlineMedium, headlineSmall;
+    KelmarTextStyle titleLarge, titleMedium, titleSmall;
+    KelmarTextStyle bodyLarge, bodyMedium, bodySmall;
+    KelmarTextStyle labelLarge, labelMedium, labelSmall;
+
+    // Display, headline, title, label and body text in ink; small body text in muted ink.
+    static KelmarType of(const KelmarNeutrals &neutrals);
 };
 
 // The base theme's own colours for a palette and a brightness: neutrals, the brand palette as the
-// mode sees it, and the five status pairs.
+// mode sees it (in dark mode soft is the dark soft tint and onSoft the dark accent), and the five
+// status pairs.
 struct KelmarTheme
 {
     bool dark = false;
@@ -44,13 +74,30 @@ struct KelmarTheme
 
     static KelmarTheme build(const BrandPalette &palette, bool dark);
 
-    // The brand colour when it stands out from the surface (contrast 3 or more), else the shade
-    // readable in this mode.
+    // The brand colour when it stands out from the surface (contrast 3 or more) and its label
+    // colour reads on it (4.5 or more), else the palette's shade readable in this mode.
     QColor action() const;
     QColor onAction() const;
-    // The colour scheme's error colour and the colour of text on it.
+    // The error colour: field error lines and borders on the surface, the error snack bar's
+    // background; onError is the text on it. In dark mode the danger pair's ink, with its tint on it.
     QColor error() const;
     QColor onError() const;
+    // Text typed into fields and the hint shown while a field is empty.
+    QColor fieldInk() const { return neutrals.ink; }
+    QColor placeholderInk() const { return neutrals.inkMuted; }
+    // Selected text in fields.
+    QColor selection() const { return action(); }
+    QColor onSelection() const { return onAction(); }
+    // The text of disabled filled buttons: halfway between muted ink and ink.
+    QColor disabledInk() const;
+    QColor disabledFill() const { return dark ? neutrals.line : neutrals.subtle; }
+
+    KelmarType type() const { return KelmarType::of(neutrals); }
+    // The theme's colours in the roles of a QPalette, for the toolkit's own controls (text fields,
+    // tool tips, busy indicators) that take their colours from the window's palette.
+    QPalette controlsPalette() const;
+
+    bool operator==(const KelmarTheme &) const = default;
 };
 
 // Letter spacing for a font size: (e^(−0.1745 size) × 0.185 − 0.0223) × size, to two decimals.

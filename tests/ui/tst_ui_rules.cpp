@@ -653,8 +653,8 @@ private slots:
         const KelmarTheme dark = KelmarTheme::build(BrandPalette::kelmar(), true);
         QCOMPARE(dark.palette.soft, QColor(0x1A, 0x37, 0x25));
         QCOMPARE(dark.palette.onSoft, QColor(0x66, 0xE6, 0x96));
-        QCOMPARE(dark.error(), QColor(0x3D, 0x1A, 0x18));
-        QCOMPARE(dark.onError(), QColor(0xFF, 0x8A, 0x80));
+        QCOMPARE(dark.error(), QColor(0xFF, 0x8A, 0x80));
+        QCOMPARE(dark.onError(), QColor(0x3D, 0x1A, 0x18));
         // A pale brand colour does not stand out from white: the readable shade acts instead.
         BrandPalette pale = BrandPalette::kelmar();
         pale.color = QColor(0xFF, 0xF1, 0x76);
