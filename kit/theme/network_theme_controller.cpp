@@ -182,17 +182,16 @@ QCoro::Task<std::optional<QByteArray>> NetworkThemeController::_download(QUrl ur
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         co_return std::nullopt;
-    KelmarHttpRequest request;
+    PinnedRequest request;
     request.url = url;
-    request.headersLimit = limits.logoHeadersLimit;
-    request.bodyLimit = limits.logoBodyLimit;
+    request.timeout = limits.logoTimeout;
     request.maxBodyBytes = limits.maxLogoBytes;
-    const KelmarHttpOutcome outcome = co_await kelmarSendHttp(std::move(request));
-    if (!outcome.answered() || outcome.status != 200 || outcome.body.isEmpty())
+    const std::optional<PinnedResponse> reply = co_await kelmarSendHttp(std::move(request));
+    if (!reply || reply->status != 200 || reply->body.isEmpty())
         co_return std::nullopt;
-    if (decodeLogo(outcome.body, limits).isNull())
+    if (decodeLogo(reply->body, limits).isNull())
         co_return std::nullopt;
-    co_return outcome.body;
+    co_return reply->body;
 }
 
 QImage NetworkThemeController::decodeLogo(const QByteArray &bytes, const NetworkThemeLimits &limits)

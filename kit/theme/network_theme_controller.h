@@ -24,9 +24,8 @@ struct NetworkThemeLimits
     qint64 maxLogoBytes = 1024 * 1024;
     // A logo wider or higher than this is refused before it is decoded.
     QSize maxLogoSize{4096, 4096};
-    // Waits of the logo download: for the reply to start, then for the rest of it (15 s in all).
-    std::chrono::milliseconds logoHeadersLimit{10000};
-    std::chrono::milliseconds logoBodyLimit{5000};
+    // The logo download's longest wait, for the reply to start and then again for the rest of it.
+    std::chrono::milliseconds logoTimeout{10000};
 };
 
 // The network's theme and logo. Starts with what the settings store kept from the last run (so the
