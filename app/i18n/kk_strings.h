@@ -1,104 +1,188 @@
 #pragma once
 
 #include "app/i18n/strings.h"
+#include "kit/i18n/kk_words.h"
 
-// The Kazakh texts of the kitchen screens; entries not overridden here read as in Russian
-// (pairAgain, team, and the entries that are the same text in both languages).
+// The Kazakh texts of the kitchen screens, one override per translated entry. Entries not
+// overridden here read as in Russian: pairAgain, team, and readyAt, which is the same text in both
+// languages.
 class KkStrings : public Strings
 {
+    Q_OBJECT
+
 public:
     // The one Kazakh kitchen table.
     static const KkStrings &instance();
 
-    QString code() const override;
+    QString code() const override { return QStringLiteral("kk"); }
 
-    QString addressEmpty() const override;
-    QString addressMalformed() const override;
-    QString addressCleartext() const override;
-    QString edgeNotice() const override;
-    QString noServerRetrying() const override;
-    QString deviceRevoked() const override;
-    QString secureStore() const override;
-    QString nobodyOnStation() const override;
-    QString notApplied(const QString &reason) const override;
-    QString assemblyTitle() const override;
-    QString boardTitle() const override;
-    QString orderType(const QString &code) const override;
-    QString dish(const QString &status) const override;
-    QString problemReason(const QString &code) const override;
-    QString stationState(const QString &code) const override;
-    QString appTitle() const override;
-    QString noServer() const override;
-    QString retryingAuto() const override;
-    QString unpairTitle() const override;
-    QString unpairText() const override;
-    QString unpairAction() const override;
-    QString tapsNotSent() const override;
-    QString tapsNotSentUnpaired() const override;
-    QString unknownError() const override;
-    QString offlinePanel(const std::optional<QString> &time, qsizetype waiting) const override;
-    QString offlineAssembly(const std::optional<QString> &time) const override;
-    QString flagCancelled() const override;
-    QString flagProblem() const override;
-    QString flagRemake() const override;
-    QString flagLate() const override;
-    QString flagNew() const override;
-    QString flagPaused() const override;
-    QString flagUrgent() const override;
-    QString flagBy(const QString &time) const override;
-    QString flagStartAt(const QString &time) const override;
-    QString orderLine(qint64 number, const QString &type, const std::optional<QString> &time) const override;
-    QString cancelledRibbon(const std::optional<QString> &time) const override;
-    QString cancelReasonLine(const QString &reason) const override;
-    QString remakeLine(const QString &reason) const override;
-    QString problemLine(const QString &reason, const std::optional<QString> &comment) const override;
-    QString comment(const QString &text) const override;
-    QString comesWithOrder() const override;
-    QString waitsForNetwork() const override;
-    QString orderReady() const override;
-    QString cardActions() const override;
-    QString queueEmpty() const override;
-    QString nobodyOnLine() const override;
-    QString joinLineHint() const override;
-    QString totalNow() const override;
-    QString nothingToCook() const override;
-    QString cancelSeen() const override;
-    QString pauseAction() const override;
-    QString resumeAction() const override;
-    QString resolveAction() const override;
-    QString problemAction() const override;
-    QString problemOrder(qint64 number) const override;
-    QString whatHappened() const override;
-    QString whatRanOut() const override;
-    QString commentIfNeeded() const override;
-    QString adminSeesAtOnce() const override;
-    QString send() const override;
-    QString remake() const override;
-    QString remakeOrder(qint64 number) const override;
-    QString remakeCause(const QString &code) const override;
-    QString undoLast() const override;
-    QString modeOrders() const override;
-    QString modeDishes() const override;
-    QString dataFrom(const QString &time) const override;
-    QString noInternet() const override;
-    QString waitingToSend(qsizetype count) const override;
-    QString screenSettings() const override;
-    QString teamTap() const override;
-    QString remakeReady() const override;
-    QString preorders() const override;
-    QString upcoming(qint64 number, const QString &time) const override;
-    QString screenLanguage() const override;
-    QString screenThemeTitle() const override;
-    QString refresh() const override;
-    QString unpair() const override;
-    QString staffStale() const override;
-    QString onLine() const override;
-    QString leaveLine() const override;
-    QString leaveLineTitle(const QString &name) const override;
-    QString leaveLineText() const override;
-    QString startNow() const override;
-    QString startNowTitle(qint64 number) const override;
-    QString startNowText(const QString &time) const override;
+    QString addressEmpty() const override { return QStringLiteral("Филиал компьютерінің мекенжайын көрсетіңіз"); }
+    QString addressMalformed() const override { return QStringLiteral("Бұл филиал компьютерінің мекенжайына ұқсамайды. Әкімшіден тексеріңіз"); }
+    QString addressCleartext() const override { return QStringLiteral("Қорғалған қосылымсыз тек филиал ішіндегі компьютермен жұмыс істеуге болады. Мекенжайды әкімшіден тексеріңіз"); }
+    QString edgeNotice() const override { return QStringLiteral("Филиал компьютері жауап бермейді. Экран интернет арқылы жұмыс істейді"); }
+    QString noServerRetrying() const override { return QStringLiteral("Vemba жүйесімен байланыс жоқ. Өзіміз қайталаймыз"); }
+    QString deviceRevoked() const override { return QStringLiteral("Құрылғыны әкімші ажыратты: қайта қосыңыз"); }
+    QString secureStore() const override { return QStringLiteral("Құрылғының қорғалған сақтау орны қолжетімсіз: қосылу кілтін сақтау мүмкін емес. Әкімшіден құрылғыны қайта қосуды сұраңыз; қате қайталанса, құрылғыны қайта іске қосыңыз немесе қосымшаны қайта орнатыңыз"); }
+    QString nobodyOnStation() const override { return QStringLiteral("Линияда ешкім жоқ: линияға «Қызметкер» қосымшасында тұрыңыз"); }
+    QString notApplied(const QString &reason) const override { return QStringLiteral("Байланыс қалпына келген соң қолданылмады: ") + reason; }
+    QString assemblyTitle() const override { return QStringLiteral("Жинау"); }
+    QString boardTitle() const override { return QStringLiteral("Дайындық экраны"); }
+    QString orderType(const QString &code) const override
+    {
+        if (code == u"DINE_IN")
+            return QStringLiteral("Зал");
+        if (code == u"PICKUP")
+            return QStringLiteral("Өзі алып кету");
+        if (code == u"DELIVERY")
+            return QStringLiteral("Жеткізу");
+        return QStringLiteral("Тапсырыс");
+    }
+    QString dish(const QString &status) const override
+    {
+        if (status == u"COOKING")
+            return QStringLiteral("Дайындалуда");
+        if (status == u"READY")
+            return QStringLiteral("Дайын");
+        return QStringLiteral("Күтуде");
+    }
+    QString problemReason(const QString &code) const override
+    {
+        if (code == u"NO_INGREDIENT")
+            return QStringLiteral("Ингредиент жоқ");
+        if (code == u"EQUIPMENT")
+            return QStringLiteral("Жабдық");
+        if (code == u"ORDER_ERROR")
+            return QStringLiteral("Тапсырыс қатесі");
+        if (code == u"CLARIFICATION")
+            return QStringLiteral("Нақтылау керек");
+        if (code == u"REMAKE")
+            return QStringLiteral("Қайта жасау");
+        return QStringLiteral("Басқа");
+    }
+    QString stationState(const QString &code) const override
+    {
+        if (code == u"STATION_READY")
+            return QStringLiteral("дайын");
+        if (code == u"QUEUED")
+            return QStringLiteral("күтуде");
+        if (code == u"PROBLEM")
+            return QStringLiteral("мәселе");
+        if (code == u"PAUSED")
+            return QStringLiteral("үзіліс");
+        return QStringLiteral("дайындалуда");
+    }
+    QString appTitle() const override { return QStringLiteral("Vemba · Асхана"); }
+    QString noServer() const override { return QStringLiteral("Vemba жүйесімен байланыс жоқ"); }
+    QString retryingAuto() const override { return QStringLiteral("Автоматты түрде қайталаймыз"); }
+    QString unpairTitle() const override { return QStringLiteral("Құрылғыны ажыратасыз ба?"); }
+    QString unpairText() const override { return QStringLiteral("Экранды әкімші өз нөмірі мен құпиясөзімен қайта қоса алады. Жіберілмеген белгілер жоғалмайды: олар қосылғаннан кейін жіберіледі."); }
+    QString unpairAction() const override { return QStringLiteral("Ажырату"); }
+    QString tapsNotSent() const override { return QStringLiteral("Кейбір белгілер әлі жіберілмеді. Байланысты күтіңіз, олар өздігінен жіберіледі, содан кейін қайталап көріңіз"); }
+    QString tapsNotSentUnpaired() const override { return QStringLiteral("Кейбір белгілер әлі жіберілмеді. Олар әкімші экранды осы желіде қайта қосқанда жіберіледі"); }
+    QString unknownError() const override { return QStringLiteral("Бірдеңе дұрыс болмады. Әрекетті қайталаңыз"); }
+    QString offlinePanel(const std::optional<QString> &time, qsizetype waiting) const override
+    {
+        QString text = (time ? QStringLiteral("Байланыс жоқ, соңғы жаңарту ") + *time : noServer())
+            + QStringLiteral(". Жаңа тапсырыстар келмейді, басулар экранда сақталады");
+        if (waiting > 0)
+            text += QStringLiteral(" · ") + waitingToSend(waiting);
+        return text;
+    }
+    QString offlineAssembly(const std::optional<QString> &time) const override
+    {
+        return (time ? QStringLiteral("Байланыс жоқ, соңғы жаңарту ") + *time : noServer())
+            + QStringLiteral(
+                   ". Жаңа тапсырыстар келмейді, жинауды белгілеу мүмкін емес: байланысты күтіңіз");
+    }
+    QString flagCancelled() const override { return QStringLiteral("жойылды"); }
+    QString flagProblem() const override { return QStringLiteral("мәселе"); }
+    QString flagRemake() const override { return QStringLiteral("қайта жасау"); }
+    QString flagLate() const override { return QStringLiteral("кешігуде"); }
+    QString flagNew() const override { return QStringLiteral("жаңа"); }
+    QString flagPaused() const override { return QStringLiteral("үзіліс"); }
+    QString flagUrgent() const override { return QStringLiteral("шұғыл"); }
+    QString flagBy(const QString &time) const override { return kkCase(time, KkCase::dat); }
+    QString flagStartAt(const QString &time) const override { return QStringLiteral("бастау: ") + time; }
+    QString orderLine(qint64 number, const QString &type, const std::optional<QString> &time) const override
+    {
+        QString text = QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" · ") + type;
+        if (time)
+            text += u' ' + kkCase(*time, KkCase::dat);
+        return text;
+    }
+    QString cancelledRibbon(const std::optional<QString> &time) const override
+    {
+        if (!time)
+            return QStringLiteral("Жойылды. Аяқтамаңыз");
+        return *time + QStringLiteral(" жойылды. Аяқтамаңыз");
+    }
+    QString cancelReasonLine(const QString &reason) const override { return QStringLiteral("Себебі: ") + reason; }
+    QString remakeLine(const QString &reason) const override { return QStringLiteral("Қайта жасау: ") + reason; }
+    QString problemLine(const QString &reason, const std::optional<QString> &comment) const override
+    {
+        QString text = QStringLiteral("Мәселе: ") + reason;
+        if (comment)
+            text += QStringLiteral(" · ") + *comment;
+        return text;
+    }
+    QString comment(const QString &text) const override { return QStringLiteral("Түсініктеме: ") + text; }
+    QString comesWithOrder() const override { return QStringLiteral("Тапсырыстың қалғанымен бірге шығады"); }
+    QString waitsForNetwork() const override { return QStringLiteral("Байланысты күтуде, өздігінен жіберіледі"); }
+    QString orderReady() const override { return QStringLiteral("Тапсырыс дайын"); }
+    QString cardActions() const override { return QStringLiteral("Тапсырыс әрекеттері"); }
+    QString queueEmpty() const override { return QStringLiteral("Кезек бос"); }
+    QString nobodyOnLine() const override { return QStringLiteral("Линияда ешкім жоқ"); }
+    QString joinLineHint() const override { return QStringLiteral("Линияға «Қызметкер» қосымшасында тұрыңыз: ауысым басында немесе «Цехты ауыстыру» түймесімен"); }
+    QString totalNow() const override { return QStringLiteral("Қазір барлығы керек"); }
+    QString nothingToCook() const override { return QStringLiteral("Әзірге ештеңе жоқ"); }
+    QString cancelSeen() const override { return QStringLiteral("Түсінікті, алып тастау"); }
+    QString pauseAction() const override { return QStringLiteral("Үзіліс"); }
+    QString resumeAction() const override { return QStringLiteral("Жалғастыру"); }
+    QString resolveAction() const override { return QStringLiteral("Мәселе шешілді"); }
+    QString problemAction() const override { return QStringLiteral("Мәселе"); }
+    QString problemOrder(qint64 number) const override { return QStringLiteral("Мәселе · № ") + QString::number(number) + QStringLiteral(" тапсырыс"); }
+    QString whatHappened() const override { return QStringLiteral("Не болды"); }
+    QString whatRanOut() const override { return QStringLiteral("Не таусылды"); }
+    QString commentIfNeeded() const override { return QStringLiteral("Қажет болса, түсініктеме"); }
+    QString adminSeesAtOnce() const override { return QStringLiteral("Хабарламаны әкімші бірден көреді."); }
+    QString send() const override { return QStringLiteral("Жіберу"); }
+    QString remake() const override { return QStringLiteral("Қайта жасау"); }
+    QString remakeOrder(qint64 number) const override { return QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" тапсырысты қайта жасау"); }
+    QString remakeCause(const QString &code) const override
+    {
+        if (code == u"BURNT")
+            return QStringLiteral("Тым қатты пісті");
+        if (code == u"WRONG")
+            return QStringLiteral("Құрамы басқа");
+        if (code == u"DROPPED")
+            return QStringLiteral("Түсіп кетті");
+        if (code == u"RETURNED")
+            return QStringLiteral("Қонақ қайтарды");
+        return QStringLiteral("Басқа");
+    }
+    QString undoLast() const override { return QStringLiteral("Қайтару"); }
+    QString modeOrders() const override { return QStringLiteral("Тапсырыстар"); }
+    QString modeDishes() const override { return QStringLiteral("Тағамдар"); }
+    QString dataFrom(const QString &time) const override { return QStringLiteral("Соңғы деректер: ") + time; }
+    QString noInternet() const override { return QStringLiteral("Интернетсіз жұмыс істеп жатырмыз"); }
+    QString waitingToSend(qsizetype count) const override { return QStringLiteral("жіберуді күтуде: ") + QString::number(count); }
+    QString screenSettings() const override { return QStringLiteral("Экран баптаулары"); }
+    QString teamTap() const override { return QStringLiteral("Басу линиядағылардың бәріне есептеледі"); }
+    QString remakeReady() const override { return QStringLiteral("Дайынды қайта жасау"); }
+    QString preorders() const override { return QStringLiteral("Алдын ала тапсырыстар"); }
+    QString upcoming(qint64 number, const QString &time) const override { return QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" · басталуы ") + time; }
+    QString screenLanguage() const override { return QStringLiteral("Экран тілі"); }
+    QString screenThemeTitle() const override { return QStringLiteral("Экран тақырыбы"); }
+    QString refresh() const override { return QStringLiteral("Жаңарту"); }
+    QString unpair() const override { return QStringLiteral("Құрылғыны ажырату"); }
+    QString staffStale() const override { return QStringLiteral("Аспаздар тізімі жаңармады"); }
+    QString onLine() const override { return QStringLiteral("Линияда"); }
+    QString leaveLine() const override { return QStringLiteral("Линиядан шығу"); }
+    QString leaveLineTitle(const QString &name) const override { return QStringLiteral("Линиядан шығу: ") + name + u'?'; }
+    QString leaveLineText() const override { return QStringLiteral("Бұл экрандағы басулар енді сізге жазылмайды. Құрылғы қосулы қалады."); }
+    QString startNow() const override { return QStringLiteral("Қазір бастау"); }
+    QString startNowTitle(qint64 number) const override { return QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" тапсырысты қазір бастау керек пе?"); }
+    QString startNowText(const QString &time) const override { return QStringLiteral("Есеп бойынша басталуы ") + time + QStringLiteral(". Тапсырыс аспазшыларда кәдімгідей бірден пайда болады, тапсырыс тарихында кім ертерек бастағаны көрінеді."); }
 
 private:
     KkStrings() = default;

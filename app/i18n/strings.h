@@ -2,152 +2,238 @@
 
 #include "kit/i18n/kelmar_strings.h"
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 // The Russian texts of the kitchen screens and the screen controller. KkStrings derives from it and
 // overrides every entry it translates; an entry it does not override reads the same in both
-// languages. Tables hold no state: there is one constant instance per language (stringsFor).
+// languages. Tables hold no state: there is one instance per language (stringsFor). Screens read
+// the table of the current language as an object whose entries they call (`texts.queueEmpty()`,
+// the shared words through `texts.common.close()`).
 //
-// Adding an entry: declare it here as a virtual const method, write the Russian text in
-// strings.cpp, override it in KkStrings unless it is one of the entries that stay Russian, and add a
-// row to the list in tests/i18n/tst_text_tables.cpp (the test fails when a Kazakh text equals the
-// Russian one without being listed as shared).
-class Strings
+// An entry is a Q_INVOKABLE virtual const method written here with its Russian text (one line; a
+// short body where it chooses between texts), overridden in KkStrings with the Kazakh one unless it
+// stays Russian. tests/i18n/tst_text_tables.cpp goes through every invokable method of the table:
+// it fails when the Kazakh text equals the Russian one and the entry is not listed there as kept in
+// Russian, and when an entry with parameters has no sample arguments there.
+class Strings : public QObject
 {
-public:
-    virtual ~Strings() = default;
-    Strings(const Strings &) = delete;
-    Strings &operator=(const Strings &) = delete;
+    Q_OBJECT
+    // The shared table of the same language, for the views (`texts.common.close()`).
+    Q_PROPERTY(KelmarStrings *common READ commonTable CONSTANT)
 
+public:
     // The one Russian kitchen table.
     static const Strings &instance();
 
     // "ru" or "kk": the language of this table.
-    virtual QString code() const;
+    virtual QString code() const { return QStringLiteral("ru"); }
     // The shared table of the same language.
     virtual const KelmarStrings &common() const;
 
     // Server address errors.
-    virtual QString addressEmpty() const;
-    virtual QString addressMalformed() const;
-    virtual QString addressCleartext() const;
+    Q_INVOKABLE virtual QString addressEmpty() const { return QStringLiteral("Укажите адрес компьютера филиала"); }
+    Q_INVOKABLE virtual QString addressMalformed() const { return QStringLiteral("Это не похоже на адрес компьютера филиала. Проверьте его у администратора"); }
+    Q_INVOKABLE virtual QString addressCleartext() const { return QStringLiteral("Без защищённого подключения можно работать только с компьютером внутри филиала. Проверьте адрес у администратора"); }
 
     // Too many sign-in attempts; with the minutes to wait when the server said how long. The text
     // is the shared table's.
-    QString lockedFor(std::optional<int> minutes) const;
+    Q_INVOKABLE QString lockedFor(std::optional<int> minutes) const { return common().lockedFor(minutes); }
 
     // Messages of the screen controller.
-    virtual QString edgeNotice() const;
-    virtual QString noServerRetrying() const;
-    virtual QString deviceRevoked() const;
-    virtual QString secureStore() const;
-    virtual QString notApplied(const QString &reason) const;
+    Q_INVOKABLE virtual QString edgeNotice() const { return QStringLiteral("Компьютер филиала не отвечает. Экран работает через интернет"); }
+    Q_INVOKABLE virtual QString noServerRetrying() const { return QStringLiteral("Нет связи с Vemba. Повторяем сами"); }
+    Q_INVOKABLE virtual QString deviceRevoked() const { return QStringLiteral("Устройство отключено администратором: подключите заново"); }
+    Q_INVOKABLE virtual QString secureStore() const { return QStringLiteral("Защищённое хранилище устройства недоступно: ключ подключения не сохранить. Попросите администратора подключить устройство снова; если ошибка повторится, перезапустите устройство или переустановите приложение"); }
+    Q_INVOKABLE virtual QString notApplied(const QString &reason) const { return QStringLiteral("Не применено после восстановления связи: ") + reason; }
     // Kitchen actions need somebody signed in on the line.
-    virtual QString nobodyOnStation() const;
+    Q_INVOKABLE virtual QString nobodyOnStation() const { return QStringLiteral("На линии никого нет: встаньте на линию в приложении «Сотрудник»"); }
 
     // Screen titles.
-    virtual QString assemblyTitle() const;
-    virtual QString boardTitle() const;
+    Q_INVOKABLE virtual QString assemblyTitle() const { return QStringLiteral("Сборка"); }
+    Q_INVOKABLE virtual QString boardTitle() const { return QStringLiteral("Экран готовности"); }
 
     // Code-to-text mappings; a code not listed gives the last text of the row.
-    virtual QString orderType(const QString &code) const;   // DINE_IN, PICKUP, DELIVERY, other
-    virtual QString dish(const QString &status) const;      // COOKING, READY, other
-    virtual QString problemReason(const QString &code) const; // NO_INGREDIENT, EQUIPMENT, ...
-    virtual QString stationState(const QString &code) const;  // STATION_READY, QUEUED, ...
+    Q_INVOKABLE virtual QString orderType(const QString &code) const
+    {
+        if (code == u"DINE_IN")
+            return QStringLiteral("Зал");
+        if (code == u"PICKUP")
+            return QStringLiteral("Самовывоз");
+        if (code == u"DELIVERY")
+            return QStringLiteral("Доставка");
+        return QStringLiteral("Заказ");
+    }
+    Q_INVOKABLE virtual QString dish(const QString &status) const
+    {
+        if (status == u"COOKING")
+            return QStringLiteral("Готовится");
+        if (status == u"READY")
+            return QStringLiteral("Готово");
+        return QStringLiteral("Ждёт");
+    }
+    Q_INVOKABLE virtual QString problemReason(const QString &code) const
+    {
+        if (code == u"NO_INGREDIENT")
+            return QStringLiteral("Нет ингредиента");
+        if (code == u"EQUIPMENT")
+            return QStringLiteral("Оборудование");
+        if (code == u"ORDER_ERROR")
+            return QStringLiteral("Ошибка заказа");
+        if (code == u"CLARIFICATION")
+            return QStringLiteral("Нужно уточнение");
+        if (code == u"REMAKE")
+            return QStringLiteral("Переделка");
+        return QStringLiteral("Другое");
+    }
+    Q_INVOKABLE virtual QString stationState(const QString &code) const
+    {
+        if (code == u"STATION_READY")
+            return QStringLiteral("готово");
+        if (code == u"QUEUED")
+            return QStringLiteral("ждёт");
+        if (code == u"PROBLEM")
+            return QStringLiteral("проблема");
+        if (code == u"PAUSED")
+            return QStringLiteral("пауза");
+        return QStringLiteral("готовится");
+    }
 
     // --- the station screen and its sheets
 
-    virtual QString appTitle() const;
+    Q_INVOKABLE virtual QString appTitle() const { return QStringLiteral("Vemba · Кухня"); }
     // Screen choice and the offline screen.
-    virtual QString noServer() const;
-    virtual QString retryingAuto() const;
-    virtual QString pairAgain() const;
-    virtual QString unpairTitle() const;
-    virtual QString unpairText() const;
-    virtual QString unpairAction() const;
+    Q_INVOKABLE virtual QString noServer() const { return QStringLiteral("Нет связи с Vemba"); }
+    Q_INVOKABLE virtual QString retryingAuto() const { return QStringLiteral("Повторяем автоматически"); }
+    Q_INVOKABLE virtual QString pairAgain() const { return QStringLiteral("Подключить заново"); }
+    Q_INVOKABLE virtual QString unpairTitle() const { return QStringLiteral("Отключить устройство?"); }
+    Q_INVOKABLE virtual QString unpairText() const { return QStringLiteral("Подключить экран снова сможет администратор своим номером и паролем. Неотправленные отметки не пропадут: они уйдут после подключения."); }
+    Q_INVOKABLE virtual QString unpairAction() const { return QStringLiteral("Отключить"); }
     // Errors shown by the screens.
-    virtual QString tapsNotSent() const;
-    virtual QString tapsNotSentUnpaired() const;
-    virtual QString unknownError() const;
+    Q_INVOKABLE virtual QString tapsNotSent() const { return QStringLiteral("Не все отметки отправлены. Дождитесь связи, они уйдут сами, и попробуйте снова"); }
+    Q_INVOKABLE virtual QString tapsNotSentUnpaired() const { return QStringLiteral("Не все отметки отправлены. Они уйдут, когда администратор снова подключит экран в этой сети"); }
+    Q_INVOKABLE virtual QString unknownError() const { return QStringLiteral("Что-то пошло не так. Повторите действие"); }
     // The offline panel and the message strip; `time` is the last good refresh as hours and minutes.
-    virtual QString offlinePanel(const std::optional<QString> &time, qsizetype waiting) const;
-    virtual QString offlineAssembly(const std::optional<QString> &time) const;
+    Q_INVOKABLE virtual QString offlinePanel(const std::optional<QString> &time, qsizetype waiting) const
+    {
+        QString text = (time ? QStringLiteral("Нет связи с ") + *time : noServer())
+            + QStringLiteral(". Новые заказы не приходят, нажатия сохраняются на экране");
+        if (waiting > 0)
+            text += QStringLiteral(" · ") + waitingToSend(waiting);
+        return text;
+    }
+    Q_INVOKABLE virtual QString offlineAssembly(const std::optional<QString> &time) const
+    {
+        return (time ? QStringLiteral("Нет связи с ") + *time : noServer())
+            + QStringLiteral(". Новые заказы не приходят, сборку не отметить: подождите связь");
+    }
 
     // Cards: flags, order line, blocks.
-    virtual QString flagCancelled() const;
-    virtual QString flagProblem() const;
-    virtual QString flagRemake() const;
-    virtual QString flagLate() const;
-    virtual QString flagNew() const;
-    virtual QString flagPaused() const;
-    virtual QString flagUrgent() const;
-    virtual QString flagBy(const QString &time) const;
-    virtual QString flagStartAt(const QString &time) const;
-    virtual QString orderLine(qint64 number, const QString &type, const std::optional<QString> &time) const;
-    virtual QString cancelledRibbon(const std::optional<QString> &time) const;
-    virtual QString cancelReasonLine(const QString &reason) const;
-    virtual QString remakeLine(const QString &reason) const;
-    virtual QString problemLine(const QString &reason, const std::optional<QString> &comment) const;
-    virtual QString comment(const QString &text) const;
-    virtual QString comesWithOrder() const;
-    virtual QString waitsForNetwork() const;
-    virtual QString orderReady() const;
-    virtual QString cardActions() const;
-    virtual QString queueEmpty() const;
-    virtual QString nobodyOnLine() const;
-    virtual QString joinLineHint() const;
+    Q_INVOKABLE virtual QString flagCancelled() const { return QStringLiteral("отменён"); }
+    Q_INVOKABLE virtual QString flagProblem() const { return QStringLiteral("проблема"); }
+    Q_INVOKABLE virtual QString flagRemake() const { return QStringLiteral("переделка"); }
+    Q_INVOKABLE virtual QString flagLate() const { return QStringLiteral("опаздывает"); }
+    Q_INVOKABLE virtual QString flagNew() const { return QStringLiteral("новый"); }
+    Q_INVOKABLE virtual QString flagPaused() const { return QStringLiteral("пауза"); }
+    Q_INVOKABLE virtual QString flagUrgent() const { return QStringLiteral("срочно"); }
+    Q_INVOKABLE virtual QString flagBy(const QString &time) const { return QStringLiteral("к ") + time; }
+    Q_INVOKABLE virtual QString flagStartAt(const QString &time) const { return QStringLiteral("старт в ") + time; }
+    Q_INVOKABLE virtual QString orderLine(qint64 number, const QString &type, const std::optional<QString> &time) const
+    {
+        QString text = QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" · ") + type;
+        if (time)
+            text += QStringLiteral(" к ") + *time;
+        return text;
+    }
+    Q_INVOKABLE virtual QString cancelledRibbon(const std::optional<QString> &time) const
+    {
+        if (!time)
+            return QStringLiteral("Отменён. Не доделывайте");
+        return QStringLiteral("Отменён в ") + *time + QStringLiteral(". Не доделывайте");
+    }
+    Q_INVOKABLE virtual QString cancelReasonLine(const QString &reason) const { return QStringLiteral("Причина: ") + reason; }
+    Q_INVOKABLE virtual QString remakeLine(const QString &reason) const { return QStringLiteral("Переделка: ") + reason; }
+    Q_INVOKABLE virtual QString problemLine(const QString &reason, const std::optional<QString> &comment) const
+    {
+        QString text = QStringLiteral("Проблема: ") + reason;
+        if (comment)
+            text += QStringLiteral(" · ") + *comment;
+        return text;
+    }
+    Q_INVOKABLE virtual QString comment(const QString &text) const { return QStringLiteral("Комментарий: ") + text; }
+    Q_INVOKABLE virtual QString comesWithOrder() const { return QStringLiteral("Выйдет вместе с остальным заказом"); }
+    Q_INVOKABLE virtual QString waitsForNetwork() const { return QStringLiteral("Ожидает связи, отправится само"); }
+    Q_INVOKABLE virtual QString orderReady() const { return QStringLiteral("Заказ готов"); }
+    Q_INVOKABLE virtual QString cardActions() const { return QStringLiteral("Действия с заказом"); }
+    Q_INVOKABLE virtual QString queueEmpty() const { return QStringLiteral("Очередь пуста"); }
+    Q_INVOKABLE virtual QString nobodyOnLine() const { return QStringLiteral("На линии никого нет"); }
+    Q_INVOKABLE virtual QString joinLineHint() const { return QStringLiteral("Встаньте на линию в приложении «Сотрудник»: в начале смены или кнопкой «Сменить цех»"); }
 
     // The dishes view.
-    virtual QString totalNow() const;
-    virtual QString nothingToCook() const;
+    Q_INVOKABLE virtual QString totalNow() const { return QStringLiteral("Всего нужно сейчас"); }
+    Q_INVOKABLE virtual QString nothingToCook() const { return QStringLiteral("Пока ничего"); }
 
     // The card menu, the problem and remake sheets, undo.
-    virtual QString cancelSeen() const;
-    virtual QString pauseAction() const;
-    virtual QString resumeAction() const;
-    virtual QString resolveAction() const;
-    virtual QString problemAction() const;
-    virtual QString problemOrder(qint64 number) const;
-    virtual QString whatHappened() const;
-    virtual QString whatRanOut() const;
-    virtual QString commentIfNeeded() const;
-    virtual QString adminSeesAtOnce() const;
-    virtual QString send() const;
-    virtual QString remake() const;
-    virtual QString remakeOrder(qint64 number) const;
-    virtual QString remakeCause(const QString &code) const; // BURNT, WRONG, DROPPED, RETURNED, other
-    virtual QString undoLast() const;
+    Q_INVOKABLE virtual QString cancelSeen() const { return QStringLiteral("Понятно, убрать"); }
+    Q_INVOKABLE virtual QString pauseAction() const { return QStringLiteral("Пауза"); }
+    Q_INVOKABLE virtual QString resumeAction() const { return QStringLiteral("Продолжить"); }
+    Q_INVOKABLE virtual QString resolveAction() const { return QStringLiteral("Проблема решена"); }
+    Q_INVOKABLE virtual QString problemAction() const { return QStringLiteral("Проблема"); }
+    Q_INVOKABLE virtual QString problemOrder(qint64 number) const { return QStringLiteral("Проблема · заказ № ") + QString::number(number); }
+    Q_INVOKABLE virtual QString whatHappened() const { return QStringLiteral("Что случилось"); }
+    Q_INVOKABLE virtual QString whatRanOut() const { return QStringLiteral("Что закончилось"); }
+    Q_INVOKABLE virtual QString commentIfNeeded() const { return QStringLiteral("Комментарий, если нужно"); }
+    Q_INVOKABLE virtual QString adminSeesAtOnce() const { return QStringLiteral("Сообщение сразу увидит администратор."); }
+    Q_INVOKABLE virtual QString send() const { return QStringLiteral("Отправить"); }
+    Q_INVOKABLE virtual QString remake() const { return QStringLiteral("Переделка"); }
+    Q_INVOKABLE virtual QString remakeOrder(qint64 number) const { return QStringLiteral("Переделка заказа № ") + QString::number(number); }
+    Q_INVOKABLE virtual QString remakeCause(const QString &code) const
+    {
+        if (code == u"BURNT")
+            return QStringLiteral("Подгорело");
+        if (code == u"WRONG")
+            return QStringLiteral("Не тот состав");
+        if (code == u"DROPPED")
+            return QStringLiteral("Упало");
+        if (code == u"RETURNED")
+            return QStringLiteral("Гость вернул");
+        return QStringLiteral("Другое");
+    }
+    Q_INVOKABLE virtual QString undoLast() const { return QStringLiteral("Вернуть"); }
 
     // The top bar and the screen menu.
-    virtual QString modeOrders() const;
-    virtual QString modeDishes() const;
-    virtual QString dataFrom(const QString &time) const;
-    virtual QString noInternet() const;
-    virtual QString waitingToSend(qsizetype count) const;
-    virtual QString screenSettings() const;
-    virtual QString teamTap() const;
-    virtual QString remakeReady() const;
-    virtual QString readyAt(qint64 number, const QString &time) const;
-    virtual QString preorders() const;
-    virtual QString upcoming(qint64 number, const QString &time) const;
-    virtual QString screenLanguage() const;
-    virtual QString screenThemeTitle() const;
-    virtual QString refresh() const;
-    virtual QString unpair() const;
-    virtual QString staffStale() const;
-    virtual QString onLine() const;
-    virtual QString team() const;
-    virtual QString leaveLine() const;
-    virtual QString leaveLineTitle(const QString &name) const;
-    virtual QString leaveLineText() const;
-    virtual QString startNow() const;
-    virtual QString startNowTitle(qint64 number) const;
-    virtual QString startNowText(const QString &time) const;
+    Q_INVOKABLE virtual QString modeOrders() const { return QStringLiteral("Заказы"); }
+    Q_INVOKABLE virtual QString modeDishes() const { return QStringLiteral("Блюда"); }
+    Q_INVOKABLE virtual QString dataFrom(const QString &time) const { return QStringLiteral("Данные от ") + time; }
+    Q_INVOKABLE virtual QString noInternet() const { return QStringLiteral("Без интернета, работаем"); }
+    Q_INVOKABLE virtual QString waitingToSend(qsizetype count) const { return QStringLiteral("ждут отправки: ") + QString::number(count); }
+    Q_INVOKABLE virtual QString screenSettings() const { return QStringLiteral("Настройки экрана"); }
+    Q_INVOKABLE virtual QString teamTap() const { return QStringLiteral("Нажатие засчитывается всем, кто на линии"); }
+    Q_INVOKABLE virtual QString remakeReady() const { return QStringLiteral("Переделка готового"); }
+    Q_INVOKABLE virtual QString readyAt(qint64 number, const QString &time) const { return QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" · ") + time; }
+    Q_INVOKABLE virtual QString preorders() const { return QStringLiteral("Предзаказы"); }
+    Q_INVOKABLE virtual QString upcoming(qint64 number, const QString &time) const { return QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" · старт ") + time; }
+    Q_INVOKABLE virtual QString screenLanguage() const { return QStringLiteral("Язык экрана"); }
+    Q_INVOKABLE virtual QString screenThemeTitle() const { return QStringLiteral("Тема экрана"); }
+    Q_INVOKABLE virtual QString refresh() const { return QStringLiteral("Обновить"); }
+    Q_INVOKABLE virtual QString unpair() const { return QStringLiteral("Отключить устройство"); }
+    Q_INVOKABLE virtual QString staffStale() const { return QStringLiteral("Список поваров не обновился"); }
+    Q_INVOKABLE virtual QString onLine() const { return QStringLiteral("На линии"); }
+    Q_INVOKABLE virtual QString team() const { return QStringLiteral("Команда"); }
+    Q_INVOKABLE virtual QString leaveLine() const { return QStringLiteral("Уйти с линии"); }
+    Q_INVOKABLE virtual QString leaveLineTitle(const QString &name) const { return QStringLiteral("Уйти с линии: ") + name + u'?'; }
+    Q_INVOKABLE virtual QString leaveLineText() const { return QStringLiteral("Нажатия на этом экране больше не будут записываться на вас. Устройство остаётся подключённым."); }
+    Q_INVOKABLE virtual QString startNow() const { return QStringLiteral("Начать сейчас"); }
+    Q_INVOKABLE virtual QString startNowTitle(qint64 number) const { return QStringLiteral("Начать заказ № ") + QString::number(number) + QStringLiteral(" сейчас?"); }
+    Q_INVOKABLE virtual QString startNowText(const QString &time) const { return QStringLiteral("По расчёту старт в ") + time + QStringLiteral(". Заказ сразу появится у поваров как обычный, в истории заказа будет видно, кто начал раньше."); }
 
 protected:
     Strings() = default;
+
+private:
+    KelmarStrings *commonTable() const { return qmlTable(common()); }
 };
 
 // The kitchen table of the language: Kazakh for exactly "kk", Russian for any other code

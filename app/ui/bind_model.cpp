@@ -3,7 +3,6 @@
 #include "kit/connect/network_initial.h"
 #include "kit/connect/network_join.h"
 #include "app/ui/bind_failure.h"
-#include "kit/connect/ui/connect_ui_texts.h"
 #include "kit/connect/ui/connection_form.h"
 #include "kit/connect/ui/place_form.h"
 #include "kit/connect/ui/sign_in_form.h"
@@ -122,11 +121,9 @@ void KelmarBindModel::rebuild()
     }
 }
 
-QVariantMap KelmarBindModel::texts() const
+const KelmarStrings &KelmarBindModel::texts() const
 {
-    QVariantMap map = kelmarConnectTexts(strings().common());
-    map.insert(QStringLiteral("appTitle"), m_screen ? m_screen->texts()->appTitle() : QString());
-    return map;
+    return strings().common();
 }
 
 bool KelmarBindModel::hasNetwork() const

@@ -45,7 +45,7 @@ public:
     // The form of the page shown; null on the other pages.
     KelmarSignInForm *signIn() const { return m_signIn; }
     KelmarPlaceForm *place() const { return m_place; }
-    QVariantMap texts() const override;
+    const KelmarStrings &texts() const override;
     bool hasNetwork() const override;
     // "Сеть «…»" of the joined network; empty without one.
     QString networkLine() const override;

@@ -7,7 +7,6 @@
 #include "app/state/kds_controller.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/error_text.h"
-#include "app/ui/kds_texts.h"
 #include "app/ui/station_actions.h"
 #include "kit/update/kelmar_update.h"
 
@@ -40,7 +39,6 @@ KdsScreen::KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, 
     : QObject(parent)
     , m_controller(controller)
     , m_themeChoice(themeChoice)
-    , m_texts(new KdsTexts(controller.language(), this))
 {
     m_screen = screenOf(controller);
     m_snackTimer.setSingleShot(true);
@@ -80,11 +78,6 @@ void KdsScreen::update()
     emit changed();
 }
 
-QString KdsScreen::windowTitle() const
-{
-    return strings().appTitle();
-}
-
 void KdsScreen::setUpdate(KelmarUpdate *update)
 {
     if (update == m_update)
@@ -115,11 +108,6 @@ int KdsScreen::appBuild() const
 bool KdsScreen::testServer() const
 {
     return m_update && m_update->testServer();
-}
-
-QString KdsScreen::testServerText() const
-{
-    return strings().common().testServer();
 }
 
 QString KdsScreen::language() const

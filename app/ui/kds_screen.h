@@ -6,20 +6,30 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 #include <exception>
 #include <functional>
 
+#include "app/i18n/strings.h"
+
 class KdsController;
-#include "app/ui/kds_texts.h"
 class KelmarThemeChoice;
 class KelmarUpdate;
-class Strings;
 
-// The root of what is shown: which screen the controller's state calls for, the window title, the
-// language and theme choices, and the one snack bar through which every kitchen action reports a
-// failure (`guard`). Made by the program's entry; the views read it and call its verbs.
+// The kitchen text table, by name for the views (`required property Strings texts`).
+struct StringsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Strings)
+    QML_NAMED_ELEMENT(Strings)
+    QML_UNCREATABLE("one table per language, read from KdsScreen.texts")
+};
+
+// The root of what is shown: which screen the controller's state calls for, the text table of the
+// current language, the language and theme choices, and the one snack bar through which every
+// kitchen action reports a failure (`guard`). Made by the program's entry; the views read it and
+// call its verbs.
 class KdsScreen : public QObject
 {
     Q_OBJECT
@@ -32,19 +42,19 @@ public:
 
 private:
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
-    Q_PROPERTY(KdsTexts *texts READ texts CONSTANT)
-    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY languageChanged)
+    // The kitchen table of the current language (`screen.texts.queueEmpty()`, the shared words
+    // through `screen.texts.common.close()`); notifies when the language changes.
+    Q_PROPERTY(Strings *texts READ texts NOTIFY languageChanged)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
     Q_PROPERTY(int themeMode READ themeMode NOTIFY themeChanged)
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(int snackSerial READ snackSerial NOTIFY snackChanged)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     // The update checker's facts: the program's version (empty without the checker) and whether
-    // the server is a test server, with the bar's text.
+    // the server is a test server.
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY updateChanged)
     Q_PROPERTY(int appBuild READ appBuild NOTIFY updateChanged)
     Q_PROPERTY(bool testServer READ testServer NOTIFY updateChanged)
-    Q_PROPERTY(QString testServerText READ testServerText NOTIFY languageChanged)
 
 public:
     KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
@@ -54,8 +64,7 @@ public:
     static Screen screenOf(const KdsController &controller);
 
     Screen screen() const { return m_screen; }
-    KdsTexts *texts() const { return m_texts; }
-    QString windowTitle() const;
+    Strings *texts() const { return qmlTable(strings()); }
     QString language() const;
     int themeMode() const;
     QString snackText() const { return m_snackText; }
@@ -72,7 +81,6 @@ public:
     QString appVersion() const;
     int appBuild() const;
     bool testServer() const;
-    QString testServerText() const;
 
     // The offline screen's buttons.
     Q_INVOKABLE void retryNow();
@@ -109,7 +117,6 @@ private:
 
     KdsController &m_controller;
     KelmarThemeChoice &m_themeChoice;
-    KdsTexts *m_texts;
     Screen m_screen = Launch;
     QString m_snackText;
     int m_snackSerial = 0;

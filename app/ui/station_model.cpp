@@ -96,18 +96,21 @@ void StationModel::redraw()
     const qint64 dishesBefore = m_dishesCount;
     const int ordersBefore = m_ordersCount;
     const bool joinBefore = m_showJoinLine;
+    const QString joinTextBefore = m_joinLineText;
     const QString messageBefore = m_message;
     const bool onlineBefore = m_online;
     const QString offlineBefore = m_offlineText;
     m_dishesCount = portions(open);
     m_ordersCount = int(cards.size());
     m_showJoinLine = c.device() && c.staff().isEmpty();
+    m_joinLineText = s.nobodyOnLine() + QStringLiteral(". ") + s.joinLineHint();
     m_message = c.message().value_or(QString());
     m_online = c.online();
     m_offlineText = s.offlinePanel(hhmm(c.updatedAt()), c.pending().size());
     const bool scalarsChanged = dishesBefore != m_dishesCount || ordersBefore != m_ordersCount
-        || joinBefore != m_showJoinLine || messageBefore != m_message || onlineBefore != m_online
-        || offlineBefore != m_offlineText || m_redraws == 1;
+        || joinBefore != m_showJoinLine || joinTextBefore != m_joinLineText
+        || messageBefore != m_message || onlineBefore != m_online || offlineBefore != m_offlineText
+        || m_redraws == 1;
     m_lastTimes = stationTimes(q.active, now);
 
     QList<KitchenTask> all = cancelled;

@@ -31,6 +31,7 @@ class StationModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(int ordersCount READ ordersCount NOTIFY changed)
     Q_PROPERTY(qint64 dishesCount READ dishesCount NOTIFY changed)
     Q_PROPERTY(bool showJoinLine READ showJoinLine NOTIFY changed)
+    Q_PROPERTY(QString joinLineText READ joinLineText NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool online READ online NOTIFY changed)
     Q_PROPERTY(QString offlineText READ offlineText NOTIFY changed)
@@ -57,6 +58,8 @@ public:
     int ordersCount() const { return m_ordersCount; }
     qint64 dishesCount() const { return m_dishesCount; }
     bool showJoinLine() const { return m_showJoinLine; }
+    // The join-line strip: nobody is on the line, and how a cook joins it.
+    QString joinLineText() const { return m_joinLineText; }
     QString message() const { return m_message; }
     bool online() const { return m_online; }
     QString offlineText() const { return m_offlineText; }
@@ -96,6 +99,7 @@ private:
     qint64 m_dishesCount = 0;
     int m_ordersCount = 0;
     bool m_showJoinLine = false;
+    QString m_joinLineText;
     QString m_message;
     bool m_online = true;
     QString m_offlineText;

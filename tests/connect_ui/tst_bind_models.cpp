@@ -73,7 +73,7 @@ void TestBindModels::pages()
     QVERIFY(model.signIn());
     QVERIFY(!model.place());
     QVERIFY(!model.hasNetwork());
-    QCOMPARE(model.texts().value(QStringLiteral("bindKitchen")).toString(), QStringLiteral("Подключите экран кухни"));
+    QCOMPARE(model.texts().bindKitchen(), QStringLiteral("Подключите экран кухни"));
 
     // An administrator unbound the device: the notice, whose action starts binding again.
     waitForTask(f.controller->_forget(std::nullopt, true));

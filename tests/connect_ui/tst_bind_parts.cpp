@@ -2,7 +2,6 @@
 // choice, the about card's rows, the texts of the account deletion sheet, and the network's logo.
 #include "kit/connect/ui/about_card.h"
 #include "kit/connect/ui/network_logo.h"
-#include "kit/connect/ui/connect_ui_texts.h"
 #include "kit/connect/ui/language_choice.h"
 #include "kit/i18n/kelmar_language.h"
 #include "kit/i18n/kelmar_strings.h"
@@ -211,10 +210,10 @@ void TestBindParts::accountDeletionTexts()
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(QString, close);
-    const QVariantMap texts = kelmarConnectTexts(kelmarStringsFor(language));
-    QCOMPARE(texts.value(QStringLiteral("deleteAccount")).toString(), title);
-    QCOMPARE(texts.value(QStringLiteral("deleteAccountDevice")).toString(), text);
-    QCOMPARE(texts.value(QStringLiteral("close")).toString(), close);
+    const KelmarStrings &texts = kelmarStringsFor(language);
+    QCOMPARE(texts.deleteAccount(), title);
+    QCOMPARE(texts.deleteAccountDevice(), text);
+    QCOMPARE(texts.close(), close);
 }
 
 void TestBindParts::logoSource_data()

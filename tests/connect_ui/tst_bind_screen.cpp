@@ -250,8 +250,9 @@ void TestBindScreen::accountDeletionSheetAndAboutCard()
     ScreenFixture f;
     QQmlComponent component(f.engine.get());
     component.setData(QByteArray(partsQml), QUrl(QStringLiteral("qrc:/parts.qml")));
-    const QVariantMap texts = f.item(QStringLiteral("bindScreen"))->property("texts").toMap();
-    std::unique_ptr<QObject> parts(component.createWithInitialProperties({{QStringLiteral("texts"), texts}}));
+    QObject *texts = f.item(QStringLiteral("bindScreen"))->property("texts").value<QObject *>();
+    QVERIFY(texts);
+    std::unique_ptr<QObject> parts(component.createWithInitialProperties({{QStringLiteral("texts"), QVariant::fromValue(texts)}}));
     QVERIFY2(parts, qPrintable(component.errorString()));
     auto *host = qobject_cast<QQuickItem *>(parts.get());
     host->setParentItem(f.window->contentItem());

@@ -9,19 +9,184 @@
 #include "kit/i18n/russian_plural.h"
 #include "app/i18n/strings.h"
 
+#include <QMetaMethod>
+#include <QSet>
 #include <QTest>
 
+#include <array>
 #include <climits>
-#include <functional>
-
-using KitchenEntry = std::function<QString(const Strings &)>;
-using SharedEntry = std::function<QString(const KelmarStrings &)>;
-Q_DECLARE_METATYPE(KitchenEntry)
-Q_DECLARE_METATYPE(SharedEntry)
 
 namespace {
 
 const QString nb = QStringLiteral("\u00A0");
+
+// Sample arguments of one call of an entry, of the entry's own parameter types.
+struct Sample
+{
+    const char *entry;
+    QVariantList args;
+    bool keptInRussian = false;
+};
+
+QVariant text(const char *value) { return QString::fromUtf8(value); }
+QVariant maybeText(std::optional<QString> value) { return QVariant::fromValue(value); }
+QVariant maybeMinutes(std::optional<int> value) { return QVariant::fromValue(value); }
+QVariant number(qint64 value) { return QVariant::fromValue(value); }
+
+const std::optional<QString> at = QStringLiteral("14:30");
+const std::optional<QString> none;
+
+// The kitchen entries with parameters: every one needs at least one call here.
+const QList<Sample> kitchenSamples = {
+    {"lockedFor", {maybeMinutes(std::nullopt)}},
+    {"lockedFor", {maybeMinutes(3)}},
+    {"lockedFor", {maybeMinutes(61)}},
+    {"notApplied", {text("x")}},
+    {"orderType", {text("DINE_IN")}, true}, // "Зал"
+    {"orderType", {text("PICKUP")}},
+    {"orderType", {text("DELIVERY")}},
+    {"orderType", {text("KIOSK")}},
+    {"dish", {text("COOKING")}},
+    {"dish", {text("READY")}},
+    {"dish", {text("QUEUED")}},
+    {"problemReason", {text("NO_INGREDIENT")}},
+    {"problemReason", {text("EQUIPMENT")}},
+    {"problemReason", {text("ORDER_ERROR")}},
+    {"problemReason", {text("CLARIFICATION")}},
+    {"problemReason", {text("REMAKE")}},
+    {"problemReason", {text("OTHER")}},
+    {"stationState", {text("STATION_READY")}},
+    {"stationState", {text("QUEUED")}},
+    {"stationState", {text("PROBLEM")}},
+    {"stationState", {text("PAUSED")}},
+    {"stationState", {text("COOKING")}},
+    {"offlinePanel", {maybeText(at), number(2)}},
+    {"offlinePanel", {maybeText(none), number(0)}},
+    {"offlineAssembly", {maybeText(at)}},
+    {"offlineAssembly", {maybeText(none)}},
+    {"flagBy", {text("14:30")}},
+    {"flagStartAt", {text("14:30")}},
+    {"orderLine", {number(12), text("Самовывоз"), maybeText(at)}},
+    {"cancelledRibbon", {maybeText(at)}},
+    {"cancelledRibbon", {maybeText(none)}},
+    {"cancelReasonLine", {text("x")}},
+    {"remakeLine", {text("x")}},
+    {"problemLine", {text("x"), maybeText(QStringLiteral("y"))}},
+    {"comment", {text("x")}},
+    {"problemOrder", {number(12)}},
+    {"remakeOrder", {number(12)}},
+    {"remakeCause", {text("BURNT")}},
+    {"remakeCause", {text("WRONG")}},
+    {"remakeCause", {text("DROPPED")}},
+    {"remakeCause", {text("RETURNED")}},
+    {"remakeCause", {text("OTHER")}},
+    {"dataFrom", {text("14:30")}},
+    {"waitingToSend", {number(3)}},
+    {"readyAt", {number(12), text("14:30")}, true},
+    {"upcoming", {number(12), text("14:30")}},
+    {"leaveLineTitle", {text("x")}},
+    {"startNowTitle", {number(12)}},
+    {"startNowText", {text("14:30")}},
+};
+// Kitchen entries without parameters that the Kazakh table keeps in Russian.
+const QSet<QByteArray> kitchenKeptInRussian = {"pairAgain", "team"};
+
+const QList<Sample> sharedSamples = {
+    {"duration", {5}, true},
+    {"duration", {125}, true},
+    {"hoursMinutesShort", {2, 5}, true},
+    {"minutesShort", {5}, true},
+    {"inMinutes", {5}},
+    {"inMinutes", {90}},
+    {"network", {text("Дастархан")}},
+    {"lockedFor", {maybeMinutes(std::nullopt)}},
+    {"lockedFor", {maybeMinutes(3)}},
+    {"lockedFor", {maybeMinutes(61)}},
+    {"networkUnavailable", {text("Дастархан")}, true},
+    {"totpAccount", {text("+7 701 000 00 02")}},
+    {"bindSignedInAs", {text("Дастархан")}},
+    {"changeNetworkText", {maybeText(none)}},
+    {"changeNetworkText", {maybeText(QStringLiteral("Дастархан"))}},
+    {"versionWithBuild", {text("0.1.0"), 17}},
+};
+const QSet<QByteArray> sharedKeptInRussian = {"phoneHint", "codeLabel", "screenKind", "aboutBranch",
+                                              "aboutStation"};
+
+// The table's entries: the invokable methods it declares itself.
+QList<QMetaMethod> entriesOf(const QMetaObject &table)
+{
+    QList<QMetaMethod> entries;
+    for (int i = table.methodOffset(); i < table.methodCount(); ++i)
+        entries.append(table.method(i));
+    return entries;
+}
+
+QString argumentName(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<std::optional<QString>>())
+        return value.value<std::optional<QString>>().value_or(QStringLiteral("none"));
+    if (value.metaType() == QMetaType::fromType<std::optional<int>>()) {
+        const auto m = value.value<std::optional<int>>();
+        return m ? QString::number(*m) : QStringLiteral("none");
+    }
+    return value.toString();
+}
+
+// One row per call: every entry without parameters once, every other one with each of its
+// samples; an entry with parameters and no sample gets a row that fails.
+void addEntryRows(const QMetaObject &table, const QList<Sample> &samples, const QSet<QByteArray> &kept)
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<bool>("keptInRussian");
+    for (const QMetaMethod &method : entriesOf(table)) {
+        const QByteArray name = method.name();
+        if (method.parameterCount() == 0) {
+            QTest::newRow(name.constData()) << name << QVariantList() << kept.contains(name);
+            continue;
+        }
+        bool sampled = false;
+        for (const Sample &sample : samples) {
+            if (name != sample.entry)
+                continue;
+            sampled = true;
+            QStringList shown;
+            for (const QVariant &arg : sample.args)
+                shown.append(argumentName(arg));
+            const QByteArray row = name + '(' + shown.join(u',').toUtf8() + ')';
+            QTest::newRow(row.constData()) << name << sample.args << sample.keptInRussian;
+        }
+        if (!sampled)
+            QTest::newRow((name + " without samples").constData()) << name << QVariantList() << false;
+    }
+}
+
+// Calls the entry of the table with the arguments, which must be of the entry's parameter types.
+QString call(const QObject &table, const QByteArray &entry, const QVariantList &args)
+{
+    const QMetaObject *meta = table.metaObject();
+    for (int i = 0; i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.name() != entry || method.parameterCount() != args.size())
+            continue;
+        std::array<QGenericArgument, 10> a;
+        bool typesMatch = true;
+        QList<QByteArray> typeNames;
+        for (int p = 0; p < args.size(); ++p) {
+            typesMatch = typesMatch && args[p].metaType() == method.parameterMetaType(p);
+            typeNames.append(method.parameterTypeName(p));
+        }
+        if (!typesMatch)
+            continue;
+        for (int p = 0; p < args.size(); ++p)
+            a[p] = QGenericArgument(typeNames[p].constData(), args[p].constData());
+        QString result;
+        const bool called = method.invoke(qmlTable(table), Qt::DirectConnection, Q_RETURN_ARG(QString, result),
+                                          a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+        return called ? result : QString();
+    }
+    return QString();
+}
 
 // Letters of Kazakh that Russian does not have.
 bool hasKazakhLetters(const QString &text)
@@ -33,16 +198,33 @@ bool hasKazakhLetters(const QString &text)
     return false;
 }
 
-// One entry of a table in both languages: the Russian text is there and has no Kazakh letters; the
-// Kazakh one is a translation unless the entry is listed as the same in both.
-void checkEntry(const QString &ru, const QString &kk, bool shared)
+// One call of an entry in both languages: the Russian text is there and has no Kazakh letters; the
+// Kazakh one is a translation unless the entry is listed as kept in Russian.
+void checkEntry(const QObject &ruTable, const QObject &kkTable)
 {
-    QVERIFY(!ru.isEmpty());
+    QFETCH(QByteArray, entry);
+    QFETCH(QVariantList, args);
+    QFETCH(bool, keptInRussian);
+    const QString ru = call(ruTable, entry, args);
+    const QString kk = call(kkTable, entry, args);
+    QVERIFY2(!ru.isEmpty(), "no text: an entry with parameters needs sample arguments of its parameter types");
     QVERIFY2(!hasKazakhLetters(ru), qPrintable("Kazakh letters in the Russian table: " + ru));
-    if (shared)
+    if (keptInRussian)
         QCOMPARE(kk, ru);
     else
         QVERIFY2(kk != ru, qPrintable("no Kazakh translation: " + ru));
+}
+
+// Every listed sample and entry kept in Russian names an entry of the table.
+void checkListsName(const QMetaObject &table, const QList<Sample> &samples, const QSet<QByteArray> &kept)
+{
+    QSet<QByteArray> names;
+    for (const QMetaMethod &method : entriesOf(table))
+        names.insert(method.name());
+    for (const Sample &sample : samples)
+        QVERIFY2(names.contains(sample.entry), sample.entry);
+    for (const QByteArray &name : kept)
+        QVERIFY2(names.contains(name), name.constData());
 }
 
 } // namespace
@@ -52,257 +234,25 @@ class TestTextTables : public QObject
     Q_OBJECT
 
 private slots:
-    // Every kitchen entry, with sample arguments. When you add an entry, add its rows here; mark
-    // it shared only when the tables keep it in Russian on purpose.
-    void kitchenEntries_data()
-    {
-        QTest::addColumn<KitchenEntry>("entry");
-        QTest::addColumn<bool>("shared");
-        const auto row = [](const char *name, KitchenEntry entry, bool shared = false) {
-            QTest::newRow(name) << entry << shared;
-        };
-        row("addressEmpty", [](const Strings &s) { return s.addressEmpty(); });
-        row("addressMalformed", [](const Strings &s) { return s.addressMalformed(); });
-        row("addressCleartext", [](const Strings &s) { return s.addressCleartext(); });
-        row("lockedFor()", [](const Strings &s) { return s.lockedFor(std::nullopt); });
-        row("lockedFor(3)", [](const Strings &s) { return s.lockedFor(3); });
-        row("lockedFor(61)", [](const Strings &s) { return s.lockedFor(61); });
-        row("edgeNotice", [](const Strings &s) { return s.edgeNotice(); });
-        row("noServerRetrying", [](const Strings &s) { return s.noServerRetrying(); });
-        row("deviceRevoked", [](const Strings &s) { return s.deviceRevoked(); });
-        row("secureStore", [](const Strings &s) { return s.secureStore(); });
-        row("notApplied", [](const Strings &s) { return s.notApplied(QStringLiteral("x")); });
-        row("nobodyOnStation", [](const Strings &s) { return s.nobodyOnStation(); });
-        row("assemblyTitle", [](const Strings &s) { return s.assemblyTitle(); });
-        row("boardTitle", [](const Strings &s) { return s.boardTitle(); });
-        row("orderType DINE_IN", [](const Strings &s) { return s.orderType("DINE_IN"); }, true); // "Зал"
-        row("orderType PICKUP", [](const Strings &s) { return s.orderType("PICKUP"); });
-        row("orderType DELIVERY", [](const Strings &s) { return s.orderType("DELIVERY"); });
-        row("orderType other", [](const Strings &s) { return s.orderType("KIOSK"); });
-        row("dish COOKING", [](const Strings &s) { return s.dish("COOKING"); });
-        row("dish READY", [](const Strings &s) { return s.dish("READY"); });
-        row("dish other", [](const Strings &s) { return s.dish("QUEUED"); });
-        for (const char *code : {"NO_INGREDIENT", "EQUIPMENT", "ORDER_ERROR", "CLARIFICATION", "REMAKE",
-                                 "OTHER"}) {
-            const QByteArray name = QByteArray("problemReason ") + code;
-            row(name.constData(), [code](const Strings &s) { return s.problemReason(code); });
-        }
-        for (const char *code : {"STATION_READY", "QUEUED", "PROBLEM", "PAUSED", "COOKING"}) {
-            const QByteArray name = QByteArray("stationState ") + code;
-            row(name.constData(), [code](const Strings &s) { return s.stationState(code); });
-        }
-        const std::optional<QString> at = QStringLiteral("14:30");
-        const std::optional<QString> none;
-        row("appTitle", [](const Strings &s) { return s.appTitle(); });
-        row("noServer", [](const Strings &s) { return s.noServer(); });
-        row("retryingAuto", [](const Strings &s) { return s.retryingAuto(); });
-        row("pairAgain", [](const Strings &s) { return s.pairAgain(); }, true);
-        row("unpairTitle", [](const Strings &s) { return s.unpairTitle(); });
-        row("unpairText", [](const Strings &s) { return s.unpairText(); });
-        row("unpairAction", [](const Strings &s) { return s.unpairAction(); });
-        row("tapsNotSent", [](const Strings &s) { return s.tapsNotSent(); });
-        row("tapsNotSentUnpaired", [](const Strings &s) { return s.tapsNotSentUnpaired(); });
-        row("unknownError", [](const Strings &s) { return s.unknownError(); });
-        row("offlinePanel(time, 2)", [at](const Strings &s) { return s.offlinePanel(at, 2); });
-        row("offlinePanel(none, 0)", [none](const Strings &s) { return s.offlinePanel(none, 0); });
-        row("offlineAssembly(time)", [at](const Strings &s) { return s.offlineAssembly(at); });
-        row("offlineAssembly(none)", [none](const Strings &s) { return s.offlineAssembly(none); });
-        row("flagCancelled", [](const Strings &s) { return s.flagCancelled(); });
-        row("flagProblem", [](const Strings &s) { return s.flagProblem(); });
-        row("flagRemake", [](const Strings &s) { return s.flagRemake(); });
-        row("flagLate", [](const Strings &s) { return s.flagLate(); });
-        row("flagNew", [](const Strings &s) { return s.flagNew(); });
-        row("flagPaused", [](const Strings &s) { return s.flagPaused(); });
-        row("flagUrgent", [](const Strings &s) { return s.flagUrgent(); });
-        row("flagBy", [](const Strings &s) { return s.flagBy(QStringLiteral("14:30")); });
-        row("flagStartAt", [](const Strings &s) { return s.flagStartAt(QStringLiteral("14:30")); });
-        row("orderLine(time)", [at](const Strings &s) { return s.orderLine(12, s.orderType("PICKUP"), at); });
-        row("cancelledRibbon(time)", [at](const Strings &s) { return s.cancelledRibbon(at); });
-        row("cancelledRibbon(none)", [none](const Strings &s) { return s.cancelledRibbon(none); });
-        row("cancelReasonLine", [](const Strings &s) { return s.cancelReasonLine(QStringLiteral("x")); });
-        row("remakeLine", [](const Strings &s) { return s.remakeLine(QStringLiteral("x")); });
-        row("problemLine", [](const Strings &s) { return s.problemLine(QStringLiteral("x"), QStringLiteral("y")); });
-        row("comment", [](const Strings &s) { return s.comment(QStringLiteral("x")); });
-        row("comesWithOrder", [](const Strings &s) { return s.comesWithOrder(); });
-        row("waitsForNetwork", [](const Strings &s) { return s.waitsForNetwork(); });
-        row("orderReady", [](const Strings &s) { return s.orderReady(); });
-        row("cardActions", [](const Strings &s) { return s.cardActions(); });
-        row("queueEmpty", [](const Strings &s) { return s.queueEmpty(); });
-        row("nobodyOnLine", [](const Strings &s) { return s.nobodyOnLine(); });
-        row("joinLineHint", [](const Strings &s) { return s.joinLineHint(); });
-        row("totalNow", [](const Strings &s) { return s.totalNow(); });
-        row("nothingToCook", [](const Strings &s) { return s.nothingToCook(); });
-        row("cancelSeen", [](const Strings &s) { return s.cancelSeen(); });
-        row("pauseAction", [](const Strings &s) { return s.pauseAction(); });
-        row("resumeAction", [](const Strings &s) { return s.resumeAction(); });
-        row("resolveAction", [](const Strings &s) { return s.resolveAction(); });
-        row("problemAction", [](const Strings &s) { return s.problemAction(); });
-        row("problemOrder", [](const Strings &s) { return s.problemOrder(12); });
-        row("whatHappened", [](const Strings &s) { return s.whatHappened(); });
-        row("whatRanOut", [](const Strings &s) { return s.whatRanOut(); });
-        row("commentIfNeeded", [](const Strings &s) { return s.commentIfNeeded(); });
-        row("adminSeesAtOnce", [](const Strings &s) { return s.adminSeesAtOnce(); });
-        row("send", [](const Strings &s) { return s.send(); });
-        row("remake", [](const Strings &s) { return s.remake(); });
-        row("remakeOrder", [](const Strings &s) { return s.remakeOrder(12); });
-        for (const char *code : {"BURNT", "WRONG", "DROPPED", "RETURNED", "OTHER"}) {
-            const QByteArray name = QByteArray("remakeCause ") + code;
-            row(name.constData(), [code](const Strings &s) { return s.remakeCause(code); });
-        }
-        row("undoLast", [](const Strings &s) { return s.undoLast(); });
-        row("modeOrders", [](const Strings &s) { return s.modeOrders(); });
-        row("modeDishes", [](const Strings &s) { return s.modeDishes(); });
-        row("dataFrom", [](const Strings &s) { return s.dataFrom(QStringLiteral("14:30")); });
-        row("noInternet", [](const Strings &s) { return s.noInternet(); });
-        row("waitingToSend", [](const Strings &s) { return s.waitingToSend(3); });
-        row("screenSettings", [](const Strings &s) { return s.screenSettings(); });
-        row("teamTap", [](const Strings &s) { return s.teamTap(); });
-        row("remakeReady", [](const Strings &s) { return s.remakeReady(); });
-        row("readyAt", [](const Strings &s) { return s.readyAt(12, QStringLiteral("14:30")); }, true);
-        row("preorders", [](const Strings &s) { return s.preorders(); });
-        row("upcoming", [](const Strings &s) { return s.upcoming(12, QStringLiteral("14:30")); });
-        row("screenLanguage", [](const Strings &s) { return s.screenLanguage(); });
-        row("screenThemeTitle", [](const Strings &s) { return s.screenThemeTitle(); });
-        row("refresh", [](const Strings &s) { return s.refresh(); });
-        row("unpair", [](const Strings &s) { return s.unpair(); });
-        row("staffStale", [](const Strings &s) { return s.staffStale(); });
-        row("onLine", [](const Strings &s) { return s.onLine(); });
-        row("team", [](const Strings &s) { return s.team(); }, true);
-        row("leaveLine", [](const Strings &s) { return s.leaveLine(); });
-        row("leaveLineTitle", [](const Strings &s) { return s.leaveLineTitle(QStringLiteral("x")); });
-        row("leaveLineText", [](const Strings &s) { return s.leaveLineText(); });
-        row("startNow", [](const Strings &s) { return s.startNow(); });
-        row("startNowTitle", [](const Strings &s) { return s.startNowTitle(12); });
-        row("startNowText", [](const Strings &s) { return s.startNowText(QStringLiteral("14:30")); });
-    }
+    // Every kitchen entry, through the table's invokable methods.
+    void kitchenEntries_data() { addEntryRows(Strings::staticMetaObject, kitchenSamples, kitchenKeptInRussian); }
+    void kitchenEntries() { checkEntry(Strings::instance(), stringsFor(QStringLiteral("kk"))); }
 
-    void kitchenEntries()
-    {
-        QFETCH(KitchenEntry, entry);
-        QFETCH(bool, shared);
-        const QString ru = entry(Strings::instance());
-        const QString kk = entry(stringsFor(QStringLiteral("kk")));
-        checkEntry(ru, kk, shared);
-    }
+    // Every shared entry; same rules as above.
+    void sharedEntries_data() { addEntryRows(KelmarStrings::staticMetaObject, sharedSamples, sharedKeptInRussian); }
+    void sharedEntries() { checkEntry(KelmarStrings::instance(), kelmarStringsFor(QStringLiteral("kk"))); }
 
-    // Every shared entry, with sample arguments; same rules as above.
-    void sharedEntries_data()
+    // The lists above name only entries that exist, and the Kazakh tables declare no entry of
+    // their own: every entry is written in Russian first.
+    void listsAndTablesAgree()
     {
-        QTest::addColumn<SharedEntry>("entry");
-        QTest::addColumn<bool>("shared");
-        const auto row = [](const char *name, SharedEntry entry, bool shared = false) {
-            QTest::newRow(name) << entry << shared;
-        };
-        row("serverError", [](const KelmarStrings &s) { return s.serverError(); });
-        row("duration(5)", [](const KelmarStrings &s) { return s.duration(5); }, true);
-        row("duration(125)", [](const KelmarStrings &s) { return s.duration(125); }, true);
-        row("hoursMinutesShort", [](const KelmarStrings &s) { return s.hoursMinutesShort(2, 5); }, true);
-        row("minutesShort", [](const KelmarStrings &s) { return s.minutesShort(5); }, true);
-        row("inMinutes(5)", [](const KelmarStrings &s) { return s.inMinutes(5); });
-        row("inMinutes(90)", [](const KelmarStrings &s) { return s.inMinutes(90); });
-        row("phoneNumber", [](const KelmarStrings &s) { return s.phoneNumber(); });
-        row("phoneHint", [](const KelmarStrings &s) { return s.phoneHint(); }, true);
-        row("password", [](const KelmarStrings &s) { return s.password(); });
-        row("showPassword", [](const KelmarStrings &s) { return s.showPassword(); });
-        row("hidePassword", [](const KelmarStrings &s) { return s.hidePassword(); });
-        row("signIn", [](const KelmarStrings &s) { return s.signIn(); });
-        row("signingIn", [](const KelmarStrings &s) { return s.signingIn(); });
-        row("forgotPassword", [](const KelmarStrings &s) { return s.forgotPassword(); });
-        row("notMyNetwork", [](const KelmarStrings &s) { return s.notMyNetwork(); });
-        row("retry", [](const KelmarStrings &s) { return s.retry(); });
-        row("back", [](const KelmarStrings &s) { return s.back(); });
-        row("network", [](const KelmarStrings &s) { return s.network(QStringLiteral("Дастархан")); });
-        row("networkLogo", [](const KelmarStrings &s) { return s.networkLogo(); });
-        row("bindKitchen", [](const KelmarStrings &s) { return s.bindKitchen(); });
-        row("bindIntro", [](const KelmarStrings &s) { return s.bindIntro(); });
-        row("wrongPhoneOrPassword", [](const KelmarStrings &s) { return s.wrongPhoneOrPassword(); });
-        row("phoneNeeded", [](const KelmarStrings &s) { return s.phoneNeeded(); });
-        row("tooManyTries", [](const KelmarStrings &s) { return s.tooManyTries(); });
-        row("directoryUnavailable", [](const KelmarStrings &s) { return s.directoryUnavailable(); });
-        row("directoryDown", [](const KelmarStrings &s) { return s.directoryDown(); });
-        row("cannotReachVemba", [](const KelmarStrings &s) { return s.cannotReachVemba(); });
-        row("networkUnavailable", [](const KelmarStrings &s) { return s.networkUnavailable(QStringLiteral("Дастархан")); }, true);
-        row("chooseNetworkTitle", [](const KelmarStrings &s) { return s.chooseNetworkTitle(); });
-        row("chooseNetworkText", [](const KelmarStrings &s) { return s.chooseNetworkText(); });
-        row("codeTitle", [](const KelmarStrings &s) { return s.codeTitle(); });
-        row("codeText", [](const KelmarStrings &s) { return s.codeText(); });
-        row("codeLabel", [](const KelmarStrings &s) { return s.codeLabel(); }, true);
-        row("backupCode", [](const KelmarStrings &s) { return s.backupCode(); });
-        row("backupCodeText", [](const KelmarStrings &s) { return s.backupCodeText(); });
-        row("useBackupCode", [](const KelmarStrings &s) { return s.useBackupCode(); });
-        row("useAppCode", [](const KelmarStrings &s) { return s.useAppCode(); });
-        row("enrolTitle", [](const KelmarStrings &s) { return s.enrolTitle(); });
-        row("enrolRequiredText", [](const KelmarStrings &s) { return s.enrolRequiredText(); });
-        row("enrolText", [](const KelmarStrings &s) { return s.enrolText(); });
-        row("totpKey", [](const KelmarStrings &s) { return s.totpKey(); });
-        row("totpAccount", [](const KelmarStrings &s) { return s.totpAccount(QStringLiteral("+7 701 000 00 02")); });
-        row("copy", [](const KelmarStrings &s) { return s.copy(); });
-        row("copied", [](const KelmarStrings &s) { return s.copied(); });
-        row("backupTitle", [](const KelmarStrings &s) { return s.backupTitle(); });
-        row("backupText", [](const KelmarStrings &s) { return s.backupText(); });
-        row("copyCodes", [](const KelmarStrings &s) { return s.copyCodes(); });
-        row("backupSaved", [](const KelmarStrings &s) { return s.backupSaved(); });
-        row("forgotTitle", [](const KelmarStrings &s) { return s.forgotTitle(); });
-        row("forgotText", [](const KelmarStrings &s) { return s.forgotText(); });
-        row("newPasswordTitle", [](const KelmarStrings &s) { return s.newPasswordTitle(); });
-        row("newPasswordText", [](const KelmarStrings &s) { return s.newPasswordText(); });
-        row("newPasswordLabel", [](const KelmarStrings &s) { return s.newPasswordLabel(); });
-        row("newPasswordAgain", [](const KelmarStrings &s) { return s.newPasswordAgain(); });
-        row("newPasswordRules", [](const KelmarStrings &s) { return s.newPasswordRules(); });
-        row("newPasswordLength", [](const KelmarStrings &s) { return s.newPasswordLength(); });
-        row("newPasswordSame", [](const KelmarStrings &s) { return s.newPasswordSame(); });
-        row("passwordsDiffer", [](const KelmarStrings &s) { return s.passwordsDiffer(); });
-        row("newPasswordSave", [](const KelmarStrings &s) { return s.newPasswordSave(); });
-        row("bindSignedInAs", [](const KelmarStrings &s) { return s.bindSignedInAs(QStringLiteral("Дастархан")); });
-        row("bindNoBranches", [](const KelmarStrings &s) { return s.bindNoBranches(); });
-        row("screenKind", [](const KelmarStrings &s) { return s.screenKind(); }, true);
-        row("bindNoStations", [](const KelmarStrings &s) { return s.bindNoStations(); });
-        row("bindAction", [](const KelmarStrings &s) { return s.bindAction(); });
-        row("binding", [](const KelmarStrings &s) { return s.binding(); });
-        row("bindOtherPerson", [](const KelmarStrings &s) { return s.bindOtherPerson(); });
-        row("bindNoRight", [](const KelmarStrings &s) { return s.bindNoRight(); });
-        row("deviceUnbound", [](const KelmarStrings &s) { return s.deviceUnbound(); });
-        row("unboundText", [](const KelmarStrings &s) { return s.unboundText(); });
-        row("bindAgain", [](const KelmarStrings &s) { return s.bindAgain(); });
-        row("changeNetworkText()", [](const KelmarStrings &s) { return s.changeNetworkText(std::nullopt); });
-        row("changeNetworkText(name)", [](const KelmarStrings &s) { return s.changeNetworkText(QStringLiteral("Дастархан")); });
-        row("deleteAccount", [](const KelmarStrings &s) { return s.deleteAccount(); });
-        row("deleteAccountDevice", [](const KelmarStrings &s) { return s.deleteAccountDevice(); });
-        row("close", [](const KelmarStrings &s) { return s.close(); });
-        row("aboutVersion", [](const KelmarStrings &s) { return s.aboutVersion(); });
-        row("aboutTitle", [](const KelmarStrings &s) { return s.aboutTitle(); });
-        row("aboutDevice", [](const KelmarStrings &s) { return s.aboutDevice(); });
-        row("aboutBranch", [](const KelmarStrings &s) { return s.aboutBranch(); }, true);
-        row("aboutStation", [](const KelmarStrings &s) { return s.aboutStation(); }, true);
-        row("versionWithBuild", [](const KelmarStrings &s) { return s.versionWithBuild(QStringLiteral("0.1.0"), 17); });
-        row("connectionSettings", [](const KelmarStrings &s) { return s.connectionSettings(); });
-        row("connectionSettingsText", [](const KelmarStrings &s) { return s.connectionSettingsText(); });
-        row("branchAddress", [](const KelmarStrings &s) { return s.branchAddress(); });
-        row("branchAddressHelp", [](const KelmarStrings &s) { return s.branchAddressHelp(); });
-        row("save", [](const KelmarStrings &s) { return s.save(); });
-        row("cancel", [](const KelmarStrings &s) { return s.cancel(); });
-        row("testServer", [](const KelmarStrings &s) { return s.testServer(); });
-        row("done", [](const KelmarStrings &s) { return s.done(); });
-        row("theme", [](const KelmarStrings &s) { return s.theme(); });
-        row("themeLight", [](const KelmarStrings &s) { return s.themeLight(); });
-        row("themeDark", [](const KelmarStrings &s) { return s.themeDark(); });
-        row("themeSystem", [](const KelmarStrings &s) { return s.themeSystem(); });
-        row("language", [](const KelmarStrings &s) { return s.language(); });
-        row("linkOnline", [](const KelmarStrings &s) { return s.linkOnline(); });
-        row("linkSyncing", [](const KelmarStrings &s) { return s.linkSyncing(); });
-        row("offline", [](const KelmarStrings &s) { return s.offline(); });
-        row("changeNetwork", [](const KelmarStrings &s) { return s.changeNetwork(); });
-        row("changeNetworkTitle", [](const KelmarStrings &s) { return s.changeNetworkTitle(); });
-        row("changeNetworkAction", [](const KelmarStrings &s) { return s.changeNetworkAction(); });
-    }
-
-    void sharedEntries()
-    {
-        QFETCH(SharedEntry, entry);
-        QFETCH(bool, shared);
-        const QString ru = entry(KelmarStrings::instance());
-        const QString kk = entry(kelmarStringsFor(QStringLiteral("kk")));
-        checkEntry(ru, kk, shared);
+        checkListsName(Strings::staticMetaObject, kitchenSamples, kitchenKeptInRussian);
+        checkListsName(KelmarStrings::staticMetaObject, sharedSamples, sharedKeptInRussian);
+        QCOMPARE(KkStrings::staticMetaObject.methodCount(), KkStrings::staticMetaObject.methodOffset());
+        QCOMPARE(KelmarStringsKk::staticMetaObject.methodCount(), KelmarStringsKk::staticMetaObject.methodOffset());
+        QCOMPARE(KkStrings::staticMetaObject.propertyCount(), KkStrings::staticMetaObject.propertyOffset());
+        QCOMPARE(KelmarStringsKk::staticMetaObject.propertyCount(),
+                 KelmarStringsKk::staticMetaObject.propertyOffset());
     }
 
     void tablesByCode_data()
@@ -328,6 +278,8 @@ private slots:
         // One instance per table and language.
         QCOMPARE(&stringsFor(code), &stringsFor(language));
         QCOMPARE(&kelmarStringsFor(code), &kelmarStringsFor(language));
+        // What the views read: the kitchen table's shared words are those of its language.
+        QCOMPARE(stringsFor(code).property("common").value<KelmarStrings *>(), &kelmarStringsFor(language));
     }
 
     void russianPlural_data()
@@ -449,6 +401,9 @@ private slots:
     {
         QVERIFY(!KelmarStrings::instance().vembaCaption());
         QCOMPARE(kelmarStringsFor(QStringLiteral("kk")).vembaCaption(), QStringLiteral("Асхана"));
+        // The views read it as text, empty for none.
+        QCOMPARE(KelmarStrings::instance().property("vembaCaption").toString(), QString());
+        QCOMPARE(kelmarStringsFor(QStringLiteral("kk")).property("vembaCaption").toString(), QStringLiteral("Асхана"));
     }
 
     void titles()

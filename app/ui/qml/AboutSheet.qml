@@ -9,7 +9,7 @@ KelmarSheet {
     required property KdsScreen screen
     property TopBarModel bar
     maxWidth: 560
-    title: screen.texts.aboutTitle
+    title: screen.texts.common.aboutTitle()
     closeKey: "closeAbout"
 
     KelmarAboutCardView {
@@ -22,7 +22,7 @@ KelmarSheet {
     bottom: KelmarButton {
         objectName: "aboutDone"
         width: parent.width
-        text: sheet.screen.texts.done
+        text: sheet.screen.texts.common.done()
         labelSize: 22
         labelWeight: Font.Bold
         minHeight: 64

@@ -19,9 +19,9 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             markHeight: 32
             link: 0
-            name: root.screen.texts.appTitle
-            caption: root.screen.texts.vembaCaption
-            linkText: root.screen.texts.linkOnline
+            name: root.screen.texts.appTitle()
+            caption: root.screen.texts.common.vembaCaption
+            linkText: root.screen.texts.common.linkOnline()
         }
         KelmarText {
             objectName: "bindMessage"

@@ -12,7 +12,7 @@ Item {
     required property KdsScreen screen
     objectName: "bindScreen"
     readonly property alias model: bindModel
-    readonly property var texts: bindModel.texts
+    readonly property KelmarStrings texts: bindModel.texts
 
     KelmarBindModel {
         id: bindModel
@@ -30,7 +30,7 @@ Item {
         const form = bindModel.openConnectionSettings()
         if (!form)
             return
-        const sheet = connectionSheet.createObject(root, { form: form, texts: root.texts })
+        const sheet = connectionSheet.createObject(root, { form: form, texts: root.texts, appTitle: root.screen ? root.screen.texts.appTitle() : "" })
         sheet.closed.connect(() => sheet.destroy())
         sheet.open()
     }
@@ -44,11 +44,11 @@ Item {
         anchors.fill: parent
         maxWidth: bindModel.page === KelmarBindModel.SignIn ? 400 : 480
         language: bindModel.language
-        appTitle: root.texts.appTitle
+        appTitle: root.screen ? root.screen.texts.appTitle() : ""
         caption: root.texts.vembaCaption
-        linkText: root.texts.linkOnline
-        bottomText: bindModel.page === KelmarBindModel.Place ? root.texts.bindOtherPerson
-                    : bindModel.page === KelmarBindModel.SignIn && bindModel.hasNetwork ? root.texts.notMyNetwork
+        linkText: root.texts.linkOnline()
+        bottomText: bindModel.page === KelmarBindModel.Place ? root.texts.bindOtherPerson()
+                    : bindModel.page === KelmarBindModel.SignIn && bindModel.hasNetwork ? root.texts.notMyNetwork()
                     : ""
         bottomKey: bindModel.page === KelmarBindModel.Place ? "otherAdmin" : "notMyNetwork"
         bottomEnabled: bindModel.page === KelmarBindModel.Place ? !(bindModel.place && bindModel.place.binding)

@@ -7,7 +7,7 @@ KelmarSheet {
     id: sheet
     required property CardMenu menu
     required property QtObject sheets
-    required property KdsTexts texts
+    required property Strings texts
     maxWidth: 520
     title: menu.title
     closeKey: "closeCardMenu"
@@ -39,7 +39,7 @@ KelmarSheet {
         objectName: "closeCardMenuButton"
         width: parent.width
         kind: "secondary"
-        text: sheet.texts.close
+        text: sheet.texts.common.close()
         labelSize: 22
         labelWeight: Font.Bold
         minHeight: 64

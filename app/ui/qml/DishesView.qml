@@ -8,7 +8,7 @@ import Kds.Ui
 Item {
     id: root
     required property StationModel station
-    required property KdsTexts texts
+    required property Strings texts
     objectName: "dishesView"
     readonly property real textScale: KelmarStyle.textScale
     readonly property bool narrow: KdsLayout.narrow(width, textScale)
@@ -37,7 +37,7 @@ Item {
                 width: totalsScroll.width
                 KelmarText {
                     width: parent.width
-                    text: root.texts.totalNow
+                    text: root.texts.totalNow()
                     size: 20
                     font.weight: Font.ExtraBold
                     color: KdsTheme.ink
@@ -47,7 +47,7 @@ Item {
                     objectName: "nothingToCook"
                     visible: totalsRepeater.count === 0
                     width: parent.width
-                    text: root.texts.nothingToCook
+                    text: root.texts.nothingToCook()
                     size: 17
                     color: KdsTheme.inkMuted
                 }
@@ -126,7 +126,7 @@ Item {
             objectName: "dishesEmpty"
             anchors.centerIn: parent
             visible: list.count === 0
-            text: root.texts.queueEmpty
+            text: root.texts.queueEmpty()
             size: 32
             color: KdsTheme.inkMuted
         }
@@ -144,7 +144,7 @@ Item {
                 width: list.width
                 station: root.station
                 narrow: root.narrow
-                pendingLabel: root.texts.waitsForNetwork
+                pendingLabel: root.texts.waitsForNetwork()
             }
         }
     }

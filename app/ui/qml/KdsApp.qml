@@ -18,7 +18,7 @@ KelmarWindow {
     height: 720
     minimumWidth: 480
     minimumHeight: 600
-    title: screen.windowTitle
+    title: screen.texts.appTitle()
     color: KdsTheme.page
 
     Binding {
@@ -32,7 +32,7 @@ KelmarWindow {
         z: 1
         width: parent.width
         shown: window.screen.testServer
-        text: window.screen.testServerText
+        text: window.screen.texts.common.testServer()
     }
 
     Loader {

@@ -7,14 +7,14 @@ KelmarSheet {
     id: sheet
     required property KdsScreen screen
     maxWidth: 520
-    title: screen.texts.screenLanguage
+    title: screen.texts.screenLanguage()
     closeKey: "closeLanguage"
 
     KelmarSegmented {
         objectName: "languageSwitch"
         width: parent.width
         expand: true
-        accessibleName: sheet.screen.texts.language
+        accessibleName: sheet.screen.texts.common.language()
         segments: [
             { value: "ru", label: "Русский", key: "language.ru" },
             { value: "kk", label: "Қазақша", key: "language.kk" }
@@ -25,7 +25,7 @@ KelmarSheet {
     bottom: KelmarButton {
         objectName: "languageDone"
         width: parent.width
-        text: sheet.screen.texts.done
+        text: sheet.screen.texts.common.done()
         labelSize: 22
         labelWeight: Font.Bold
         minHeight: 64

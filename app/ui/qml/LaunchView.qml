@@ -15,8 +15,8 @@ Rectangle {
         anchors.centerIn: parent
         markHeight: 48
         link: 1
-        name: root.screen.texts.appTitle
-        caption: root.screen.texts.vembaCaption
-        linkText: root.screen.texts.linkSyncing
+        name: root.screen.texts.appTitle()
+        caption: root.screen.texts.common.vembaCaption
+        linkText: root.screen.texts.common.linkSyncing()
     }
 }

@@ -6,7 +6,7 @@ import Kds.Ui
 Rectangle {
     id: root
     required property StationModel station
-    required property KdsTexts texts
+    required property Strings texts
     color: KdsTheme.well
     radius: 14
     width: items.implicitWidth + 8
@@ -72,13 +72,13 @@ Rectangle {
         ModeItem {
             mode: StationModel.Orders
             name: "orders"
-            label: root.texts.modeOrders
+            label: root.texts.modeOrders()
             count: root.station.ordersCount
         }
         ModeItem {
             mode: StationModel.Dishes
             name: "dishes"
-            label: root.texts.modeDishes
+            label: root.texts.modeDishes()
             count: root.station.dishesCount
         }
     }

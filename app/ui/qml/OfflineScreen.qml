@@ -29,7 +29,7 @@ Rectangle {
         KelmarText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.screen.texts.noServer
+            text: root.screen.texts.noServer()
             size: 28
             font.weight: Font.Bold
             color: KdsTheme.ink
@@ -37,7 +37,7 @@ Rectangle {
         KelmarText {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.screen.texts.retryingAuto
+            text: root.screen.texts.retryingAuto()
             size: 20
             color: KdsTheme.inkMuted
         }
@@ -45,7 +45,7 @@ Rectangle {
             objectName: "retryNow"
             anchors.horizontalCenter: parent.horizontalCenter
             kind: "secondary"
-            text: root.screen.texts.retry
+            text: root.screen.texts.common.retry()
             labelSize: 22
             labelWeight: Font.Bold
             minWidth: 120
@@ -64,7 +64,7 @@ Rectangle {
             KelmarText {
                 id: pairLabel
                 anchors.centerIn: parent
-                text: root.screen.texts.pairAgain
+                text: root.screen.texts.pairAgain()
                 size: 22
                 font.weight: Font.Bold
                 color: KdsTheme.ink

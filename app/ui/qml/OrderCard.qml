@@ -28,7 +28,7 @@ Item {
     required property bool cancelled
     required property var dishes
     required property StationModel station
-    required property KdsTexts texts
+    required property Strings texts
     property bool low: false
     signal menuRequested(string taskId)
 
@@ -143,9 +143,9 @@ Item {
                                 width: 48
                                 height: 48
                                 radius: 24
-                                Accessible.name: card.texts.cardActions
+                                Accessible.name: card.texts.cardActions()
                                 ToolTip.visible: hovered
-                                ToolTip.text: card.texts.cardActions
+                                ToolTip.text: card.texts.cardActions()
                                 ToolTip.delay: 600
                                 onActivated: card.menuRequested(card.taskId)
                                 KelmarIcon {
@@ -187,7 +187,7 @@ Item {
                     x: 14
                     width: parent.width - 28
                     bottomPadding: card.blockBottom
-                    text: card.texts.comesWithOrder
+                    text: card.texts.comesWithOrder()
                     size: 15
                     color: KdsTheme.inkMuted
                 }
@@ -197,7 +197,7 @@ Item {
                     delegate: DishRow {
                         width: content.width
                         station: card.station
-                        pendingLabel: card.texts.waitsForNetwork
+                        pendingLabel: card.texts.waitsForNetwork()
                     }
                 }
 
@@ -218,7 +218,7 @@ Item {
                     width: parent.width - 28
                     topPadding: 4
                     bottomPadding: 4
-                    text: card.texts.waitsForNetwork
+                    text: card.texts.waitsForNetwork()
                     size: 15
                     font.weight: Font.DemiBold
                     color: KdsTheme.warnInk
@@ -227,7 +227,7 @@ Item {
                     visible: card.orderReady
                     width: parent.width
                     objectName: "orderReady-" + card.taskId
-                    text: card.texts.orderReady
+                    text: card.texts.orderReady()
                     onActivated: card.station.orderReady(card.taskId)
                 }
                 Item { width: 1; height: 4 }

@@ -7,7 +7,7 @@ import Kds.Ui
 KelmarSheet {
     id: sheet
     required property ProblemForm form
-    required property KdsTexts texts
+    required property Strings texts
     maxWidth: 760
     title: form.title
     closeKey: "closeProblem"
@@ -78,7 +78,7 @@ KelmarSheet {
         KelmarButton {
             width: (parent.width - 8) / 3
             kind: "secondary"
-            text: sheet.texts.back
+            text: sheet.texts.common.back()
             labelSize: 22
             labelWeight: Font.Bold
             minHeight: 64

@@ -10,9 +10,9 @@ KelmarSheet {
     id: menu
     required property QtObject sheets
     property TopBarModel bar
-    readonly property KdsTexts texts: sheets.screen.texts
+    readonly property Strings texts: sheets.screen.texts
     maxWidth: 820
-    title: texts.screenSettings
+    title: texts.screenSettings()
     closeKey: "closeMenu"
 
     Connections {
@@ -58,7 +58,7 @@ KelmarSheet {
         KelmarText {
             objectName: "teamTap"
             width: parent.width
-            text: menu.texts.teamTap
+            text: menu.texts.teamTap()
             size: 15
             color: KdsTheme.inkMuted
         }
@@ -67,7 +67,7 @@ KelmarSheet {
             spacing: 8
             visible: menu.bar.readyTasks.length > 0
             KelmarText {
-                text: menu.texts.remakeReady
+                text: menu.texts.remakeReady()
                 size: 17
                 font.weight: Font.Bold
                 color: KdsTheme.inkMuted
@@ -97,7 +97,7 @@ KelmarSheet {
             spacing: 8
             visible: menu.bar.upcomingTasks.length > 0
             KelmarText {
-                text: menu.texts.preorders
+                text: menu.texts.preorders()
                 size: 17
                 font.weight: Font.Bold
                 color: KdsTheme.inkMuted
@@ -174,7 +174,7 @@ KelmarSheet {
         objectName: "menuDone"
         width: parent.width
         kind: "secondary"
-        text: menu.texts.close
+        text: menu.texts.common.close()
         labelSize: 22
         labelWeight: Font.Bold
         minHeight: 64

@@ -12,9 +12,9 @@ KelmarPressable {
     width: 52
     height: 52
     radius: 14
-    Accessible.name: sheets.screen.texts.screenSettings
+    Accessible.name: sheets.screen.texts.screenSettings()
     ToolTip.visible: hovered
-    ToolTip.text: sheets.screen.texts.screenSettings
+    ToolTip.text: sheets.screen.texts.screenSettings()
     ToolTip.delay: 600
     onActivated: sheets.open(sheets.screenMenu, { bar: root.bar })
     Rectangle {

@@ -17,14 +17,14 @@ QtObject {
     property Component themeSheet: Component { ThemeSheet { screen: sheetsObject.screen } }
     property Component aboutSheet: Component { AboutSheet { screen: sheetsObject.screen } }
     property Component accountDeletionSheet: Component {
-        KelmarDeviceAccountDeletionSheet { texts: sheetsObject.screen.texts }
+        KelmarDeviceAccountDeletionSheet { texts: sheetsObject.screen.texts.common }
     }
     property Component cardMenuSheet: Component { CardMenuSheet { sheets: sheetsObject; texts: sheetsObject.screen.texts } }
     property Component screenMenu: Component { ScreenMenu { sheets: sheetsObject } }
 
     // Opens a sheet made from the component with the properties; it is destroyed once closed.
     function open(component, properties) {
-        const all = Object.assign({ closeLabel: sheetsObject.screen.texts.close }, properties)
+        const all = Object.assign({ closeLabel: sheetsObject.screen.texts.common.close() }, properties)
         const sheet = component.createObject(sheetsObject.host, all)
         sheet.closed.connect(() => { if (sheet && typeof sheet.destroy === "function") sheet.destroy() })
         sheet.open()

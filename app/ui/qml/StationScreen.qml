@@ -59,7 +59,7 @@ Rectangle {
         JoinLineStrip {
             width: parent.width
             visible: stationModel.showJoinLine
-            text: root.screen.texts.joinLine
+            text: stationModel.joinLineText
         }
     }
 
@@ -80,7 +80,7 @@ Rectangle {
                 objectName: "queueEmpty"
                 anchors.centerIn: parent
                 visible: stationModel.ordersCount === 0
-                text: root.screen.texts.queueEmpty
+                text: root.screen.texts.queueEmpty()
                 size: 32
                 color: KdsTheme.inkMuted
             }

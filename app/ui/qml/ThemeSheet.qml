@@ -7,18 +7,18 @@ KelmarSheet {
     id: sheet
     required property KdsScreen screen
     maxWidth: 520
-    title: screen.texts.screenThemeTitle
+    title: screen.texts.screenThemeTitle()
     closeKey: "closeTheme"
 
     KelmarSegmented {
         objectName: "themeSwitch"
         width: parent.width
         expand: true
-        accessibleName: sheet.screen.texts.theme
+        accessibleName: sheet.screen.texts.common.theme()
         segments: [
-            { value: 0, label: sheet.screen.texts.themeLight, key: "theme.light" },
-            { value: 1, label: sheet.screen.texts.themeDark, key: "theme.dark" },
-            { value: 2, label: sheet.screen.texts.themeSystem, key: "theme.system" }
+            { value: 0, label: sheet.screen.texts.common.themeLight(), key: "theme.light" },
+            { value: 1, label: sheet.screen.texts.common.themeDark(), key: "theme.dark" },
+            { value: 2, label: sheet.screen.texts.common.themeSystem(), key: "theme.system" }
         ]
         selected: sheet.screen.themeMode
         onChosen: (value) => sheet.screen.chooseTheme(value)
@@ -26,7 +26,7 @@ KelmarSheet {
     bottom: KelmarButton {
         objectName: "themeDone"
         width: parent.width
-        text: sheet.screen.texts.done
+        text: sheet.screen.texts.common.done()
         labelSize: 22
         labelWeight: Font.Bold
         minHeight: 64

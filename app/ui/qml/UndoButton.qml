@@ -7,16 +7,16 @@ import Kds.Ui
 KelmarPressable {
     id: root
     required property TopBarModel bar
-    required property KdsTexts texts
+    required property Strings texts
     property bool wide: true
     objectName: "undoLast"
     enabled: bar.undoEnabled
     radius: 14
     width: wide ? content.implicitWidth + 32 : 52
     height: 52
-    Accessible.name: texts.undoLast
+    Accessible.name: texts.undoLast()
     ToolTip.visible: !wide && hovered
-    ToolTip.text: texts.undoLast
+    ToolTip.text: texts.undoLast()
     onActivated: bar.undo()
 
     Rectangle {
@@ -37,7 +37,7 @@ KelmarPressable {
         KelmarText {
             visible: root.wide
             anchors.verticalCenter: parent.verticalCenter
-            text: root.texts.undoLast
+            text: root.texts.undoLast()
             size: 17
             font.weight: Font.DemiBold
             color: root.enabled ? KdsTheme.ink : KdsTheme.inkMuted

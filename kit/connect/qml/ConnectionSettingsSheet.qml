@@ -8,7 +8,9 @@ import Kelmar.Connect
 Popup {
     id: root
     required property KelmarConnectionForm form
-    required property var texts
+    required property KelmarStrings texts
+    // The program's name on the brand mark.
+    property string appTitle
     signal done(bool saved)
 
     objectName: "connectionSettings"
@@ -30,15 +32,15 @@ Popup {
     }
 
     contentItem: EntryFrame {
-        appTitle: root.texts.appTitle
+        appTitle: root.appTitle
         caption: root.texts.vembaCaption
-        linkText: root.texts.linkOnline
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.connectionSettings; size: 24; font.weight: Font.Bold }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.connectionSettingsText; color: KelmarStyle.inkMuted }
+        linkText: root.texts.linkOnline()
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.connectionSettings(); size: 24; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.connectionSettingsText(); color: KelmarStyle.inkMuted }
         EntryField {
             width: parent.width
-            label: root.texts.branchAddress
-            help: root.texts.branchAddressHelp
+            label: root.texts.branchAddress()
+            help: root.texts.branchAddressHelp()
             error: root.form.error
             errorLines: 4
             fieldKey: "connectionAddress"
@@ -51,7 +53,7 @@ Popup {
         KelmarButton {
             objectName: "connectionSave"
             width: parent.width
-            text: root.texts.save
+            text: root.texts.save()
             enabled: !root.form.saving
             onActivated: root.form.save()
         }
@@ -59,7 +61,7 @@ Popup {
             objectName: "connectionCancel"
             width: parent.width
             kind: "secondary"
-            text: root.texts.cancel
+            text: root.texts.cancel()
             enabled: !root.form.saving
             onActivated: root.form.cancel()
         }

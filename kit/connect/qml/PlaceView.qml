@@ -8,19 +8,19 @@ import Kelmar.Connect
 Column {
     id: root
     required property KelmarPlaceForm form
-    required property var texts
+    required property KelmarStrings texts
     spacing: 14
 
-    KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.bindKitchen; size: 26; font.weight: Font.Bold }
+    KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.bindKitchen(); size: 26; font.weight: Font.Bold }
     KelmarText { objectName: "bindSignedInAs"; width: parent.width; wrapMode: Text.Wrap; text: root.form.signedInAs; color: KelmarStyle.inkMuted }
     KelmarCallout {
         objectName: "bindNoBranches"
         visible: root.form.branches.length === 0
         width: parent.width
         kind: "attention"
-        text: root.texts.bindNoBranches
+        text: root.texts.bindNoBranches()
     }
-    KelmarText { visible: root.form.branches.length > 0; text: root.texts.branch; color: KelmarStyle.inkMuted; size: 14 }
+    KelmarText { visible: root.form.branches.length > 0; text: root.texts.aboutBranch(); color: KelmarStyle.inkMuted; size: 14 }
     Repeater {
         model: root.form.branches
         ChoiceTile {
@@ -33,7 +33,7 @@ Column {
             onActivated: root.form.pick(modelData.id)
         }
     }
-    KelmarText { visible: root.form.branchChosen; text: root.texts.screenKind; color: KelmarStyle.inkMuted; size: 14 }
+    KelmarText { visible: root.form.branchChosen; text: root.texts.screenKind(); color: KelmarStyle.inkMuted; size: 14 }
     BusyIndicator {
         objectName: "bindLoading"
         visible: root.form.loading
@@ -44,7 +44,7 @@ Column {
         visible: root.form.optionsLoaded && root.form.options.length === 0
         width: parent.width
         kind: "attention"
-        text: root.texts.bindNoStations
+        text: root.texts.bindNoStations()
     }
     Repeater {
         model: root.form.options

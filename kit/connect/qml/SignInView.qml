@@ -10,7 +10,7 @@ Column {
     id: root
     required property KelmarSignInForm form
     required property KelmarEntryModel model
-    readonly property var texts: model.texts
+    readonly property KelmarStrings texts: model.texts
     readonly property int step: form.step
     spacing: 16
 
@@ -19,7 +19,7 @@ Column {
         objectName: "signInHeading"
         width: parent.width
         wrapMode: Text.Wrap
-        text: root.texts.bindKitchen
+        text: root.texts.bindKitchen()
         size: 26
         font.weight: Font.Bold
     }
@@ -39,7 +39,7 @@ Column {
         visible: !root.model.hasNetwork
         width: parent.width
         wrapMode: Text.Wrap
-        text: root.texts.bindIntro
+        text: root.texts.bindIntro()
         color: KelmarStyle.inkMuted
     }
     KelmarNote {
@@ -65,8 +65,8 @@ Column {
         EntryField {
             id: phoneField
             width: parent.width
-            label: root.texts.phoneNumber
-            placeholder: root.texts.phoneHint
+            label: root.texts.phoneNumber()
+            placeholder: root.texts.phoneHint()
             fieldKey: "phoneField"
             inputHints: Qt.ImhDialableCharactersOnly
             text: root.form.phone
@@ -81,7 +81,7 @@ Column {
         EntryField {
             id: passwordField
             width: parent.width
-            label: root.texts.password
+            label: root.texts.password()
             fieldKey: "passwordField"
             echoMode: root.form.showPassword ? TextInput.Normal : TextInput.Password
             text: root.form.password
@@ -98,7 +98,7 @@ Column {
             width: parent.width
             message: root.form.problem
             retryShown: root.form.canRetry
-            retryText: root.texts.retry
+            retryText: root.texts.retry()
             onRetry: root.form.retry()
         }
         KelmarButton {
@@ -110,7 +110,7 @@ Column {
         }
         KelmarLink {
             objectName: "forgotPassword"
-            text: root.texts.forgotPassword
+            text: root.texts.forgotPassword()
             enabled: !root.form.busy
             onActivated: root.form.forgot()
         }
@@ -122,8 +122,8 @@ Column {
         visible: root.step === KelmarSignInForm.Choose
         width: parent.width
         spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.chooseNetworkTitle; size: 20; font.weight: Font.Bold }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.chooseNetworkText; color: KelmarStyle.inkMuted }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.chooseNetworkTitle(); size: 20; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.chooseNetworkText(); color: KelmarStyle.inkMuted }
         Repeater {
             model: root.form.networks
             ChoiceTile {
@@ -140,7 +140,7 @@ Column {
             }
         }
         EntryProblem { width: parent.width; message: root.form.problem }
-        KelmarButton { objectName: "chooseBack"; kind: "secondary"; text: root.texts.back; onActivated: root.form.back() }
+        KelmarButton { objectName: "chooseBack"; kind: "secondary"; text: root.texts.back(); onActivated: root.form.back() }
     }
 
     // --- code from the app
@@ -149,15 +149,15 @@ Column {
         visible: root.step === KelmarSignInForm.Code
         width: parent.width
         spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.codeTitle; size: 20; font.weight: Font.Bold }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.codeText; color: KelmarStyle.inkMuted }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.codeTitle(); size: 20; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.codeText(); color: KelmarStyle.inkMuted }
         CodeField {
             width: parent.width
             form: root.form
             field.focus: root.step === KelmarSignInForm.Code
         }
         EntryProblem { width: parent.width; message: root.form.problem }
-        KelmarButton { objectName: "codeBack"; kind: "secondary"; text: root.texts.back; onActivated: root.form.back() }
+        KelmarButton { objectName: "codeBack"; kind: "secondary"; text: root.texts.back(); onActivated: root.form.back() }
     }
 
     // --- setting up the authenticator
@@ -166,8 +166,8 @@ Column {
         visible: root.step === KelmarSignInForm.Enrol
         width: parent.width
         spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.enrolTitle; size: 20; font.weight: Font.Bold }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.enrolText; color: KelmarStyle.inkMuted }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.enrolTitle(); size: 20; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.form.enrolText; color: KelmarStyle.inkMuted }
         Rectangle {
             width: 232
             height: 232
@@ -182,7 +182,7 @@ Column {
                 text: root.form.setupUri
             }
         }
-        KelmarText { text: root.texts.totpKey; color: KelmarStyle.inkMuted; size: 14 }
+        KelmarText { text: root.texts.totpKey(); color: KelmarStyle.inkMuted; size: 14 }
         TextEdit {
             objectName: "setupKey"
             width: parent.width
@@ -198,13 +198,13 @@ Column {
             objectName: "copySetupKey"
             kind: "secondary"
             compact: true
-            text: root.texts.copy
+            text: root.texts.copy()
             onActivated: root.form.copySetupKey()
         }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.form.setupAccount; color: KelmarStyle.inkMuted; size: 14 }
         CodeField { width: parent.width; form: root.form; switchShown: false }
         EntryProblem { width: parent.width; message: root.form.problem }
-        KelmarButton { objectName: "enrolBack"; kind: "secondary"; text: root.texts.back; onActivated: root.form.back() }
+        KelmarButton { objectName: "enrolBack"; kind: "secondary"; text: root.texts.back(); onActivated: root.form.back() }
     }
 
     // --- backup codes
@@ -213,8 +213,8 @@ Column {
         visible: root.step === KelmarSignInForm.Codes
         width: parent.width
         spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.backupTitle; size: 20; font.weight: Font.Bold }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.backupText; color: KelmarStyle.inkMuted }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.backupTitle(); size: 20; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.backupText(); color: KelmarStyle.inkMuted }
         TextEdit {
             objectName: "backupCodes"
             width: parent.width
@@ -229,14 +229,14 @@ Column {
             objectName: "copyBackupCodes"
             kind: "secondary"
             compact: true
-            text: root.texts.copyCodes
+            text: root.texts.copyCodes()
             onActivated: root.form.copyBackupCodes()
         }
         EntryProblem { width: parent.width; message: root.form.problem }
         KelmarButton {
             objectName: "backupProceed"
             width: parent.width
-            text: root.texts.backupSaved
+            text: root.texts.backupSaved()
             enabled: !root.form.busy
             onActivated: root.form.proceed()
         }
@@ -248,9 +248,9 @@ Column {
         visible: root.step === KelmarSignInForm.Forgot
         width: parent.width
         spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.forgotTitle; size: 20; font.weight: Font.Bold }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.forgotText; color: KelmarStyle.inkMuted }
-        KelmarButton { objectName: "forgotBack"; kind: "secondary"; text: root.texts.back; onActivated: root.form.forgotBack() }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.forgotTitle(); size: 20; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.forgotText(); color: KelmarStyle.inkMuted }
+        KelmarButton { objectName: "forgotBack"; kind: "secondary"; text: root.texts.back(); onActivated: root.form.forgotBack() }
     }
 
     // --- new password
@@ -259,13 +259,13 @@ Column {
         visible: root.step === KelmarSignInForm.NewPassword
         width: parent.width
         spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.newPasswordTitle; size: 20; font.weight: Font.Bold }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.newPasswordText; color: KelmarStyle.inkMuted }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.newPasswordTitle(); size: 20; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.newPasswordText(); color: KelmarStyle.inkMuted }
         EntryField {
             id: freshField
             width: parent.width
-            label: root.texts.newPasswordLabel
-            help: root.texts.newPasswordRules
+            label: root.texts.newPasswordLabel()
+            help: root.texts.newPasswordRules()
             fieldKey: "newPasswordField"
             echoMode: root.form.showPassword ? TextInput.Normal : TextInput.Password
             text: root.form.newPassword
@@ -277,7 +277,7 @@ Column {
         EntryField {
             id: repeatField
             width: parent.width
-            label: root.texts.newPasswordAgain
+            label: root.texts.newPasswordAgain()
             fieldKey: "repeatField"
             echoMode: root.form.showPassword ? TextInput.Normal : TextInput.Password
             text: root.form.repeat
@@ -294,7 +294,7 @@ Column {
             id: newCodeField
             visible: root.form.needsCode
             width: parent.width
-            label: root.texts.codeLabel
+            label: root.texts.codeLabel()
             fieldKey: "newPasswordCode"
             inputHints: Qt.ImhDigitsOnly
             text: root.form.code
@@ -310,7 +310,7 @@ Column {
             enabled: !root.form.busy
             onActivated: root.form.saveNewPassword()
         }
-        KelmarButton { objectName: "newPasswordBack"; kind: "secondary"; text: root.texts.back; onActivated: root.form.back() }
+        KelmarButton { objectName: "newPasswordBack"; kind: "secondary"; text: root.texts.back(); onActivated: root.form.back() }
     }
 
     // The short notice after a copy.
@@ -325,7 +325,7 @@ Column {
         KelmarText {
             id: copiedText
             anchors.centerIn: parent
-            text: root.texts.copied
+            text: root.texts.copied()
             color: KelmarStyle.surface
             size: 14
         }

@@ -3,17 +3,28 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
-// What the entry pages read of the program that shows them: the page texts, the joined network and
-// the program's status line. The program's bind screen provides it.
+#include "kit/i18n/kelmar_strings.h"
+
+// The shared text table, by name for the entry pages (`required property KelmarStrings texts`).
+struct KelmarStringsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(KelmarStrings)
+    QML_NAMED_ELEMENT(KelmarStrings)
+    QML_UNCREATABLE("one table per language")
+};
+
+// What the entry pages read of the program that shows them: the shared text table of the current
+// language, the joined network and the program's status line. The program's bind screen provides
+// it.
 class KelmarEntryModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the program's bind screen")
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY changed)
+    Q_PROPERTY(KelmarStrings *texts READ textTable NOTIFY changed)
     Q_PROPERTY(bool hasNetwork READ hasNetwork NOTIFY changed)
     Q_PROPERTY(QString networkLine READ networkLine NOTIFY changed)
     Q_PROPERTY(QString networkInitial READ networkInitial NOTIFY changed)
@@ -24,7 +35,8 @@ class KelmarEntryModel : public QObject
 public:
     using QObject::QObject;
 
-    virtual QVariantMap texts() const = 0;
+    // The shared table of the current language; `changed` follows a switch of the language.
+    virtual const KelmarStrings &texts() const = 0;
     virtual bool hasNetwork() const = 0;
     // "Сеть «…»" of the joined network; empty without one.
     virtual QString networkLine() const = 0;
@@ -37,4 +49,7 @@ public:
 
 signals:
     void changed();
+
+private:
+    KelmarStrings *textTable() const { return qmlTable(texts()); }
 };

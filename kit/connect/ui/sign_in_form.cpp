@@ -177,6 +177,11 @@ QString KelmarSignInForm::setupAccount() const
     return m_enrol ? strings().totpAccount(m_enrol->setup.account) : QString();
 }
 
+QString KelmarSignInForm::enrolText() const
+{
+    return strings().enrolRequiredText() + QStringLiteral(". ") + strings().enrolText();
+}
+
 QStringList KelmarSignInForm::backupCodes() const
 {
     return m_backup ? m_backup->codes : QStringList();

@@ -53,6 +53,7 @@ private:
     Q_PROPERTY(QString setupKey READ setupKey NOTIFY changed)
     Q_PROPERTY(QString setupKeyToCopy READ setupKeyToCopy NOTIFY changed)
     Q_PROPERTY(QString setupAccount READ setupAccount NOTIFY changed)
+    Q_PROPERTY(QString enrolText READ enrolText NOTIFY changed)
     Q_PROPERTY(QStringList backupCodes READ backupCodes NOTIFY changed)
     Q_PROPERTY(QString backupCodesToCopy READ backupCodesToCopy NOTIFY changed)
     Q_PROPERTY(bool backupCodeMode READ backupCodeMode NOTIFY changed)
@@ -105,6 +106,8 @@ public:
     QString setupKey() const;
     QString setupKeyToCopy() const;
     QString setupAccount() const;
+    // The set-up step's text: why the app is needed, then how to add it.
+    QString enrolText() const;
     QStringList backupCodes() const;
     QString backupCodesToCopy() const;
     bool backupCodeMode() const { return m_codeKind == KelmarCodeKind::backup; }
