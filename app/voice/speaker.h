@@ -16,7 +16,8 @@ public:
     // or the engine fails.
     virtual QCoro::Task<QSet<QString>> languages() = 0;
     // Speaks the text in "kk" (Kazakh) or otherwise Russian at a volume of 0.0 to 1.0. Ends when the
-    // engine has finished this text, with true; false when it could not be spoken. Never throws.
+    // engine has finished this text, with true (also at once for a blank text); false when it could
+    // not be spoken. Never throws.
     virtual QCoro::Task<bool> speak(QString text, QString language, double volume) = 0;
     // The system alert sound; failures are ignored.
     virtual void beep() = 0;

@@ -136,6 +136,8 @@ QCoro::Task<bool> SystemSpeaker::speak(QString text, QString language, double vo
         qDebug().noquote() << "KDS voice: too many phrases waiting, one is dropped";
         co_return false;
     }
+    if (text.trimmed().isEmpty())
+        co_return true; // nothing to be heard (the engine would not even start)
     if (text.size() > maxText)
         text.truncate(maxText);
     const quint64 id = _post(sayText, text, language, volume);

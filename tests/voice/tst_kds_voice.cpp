@@ -5,7 +5,7 @@
 
 #include "task_wait.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -115,7 +115,7 @@ void TestKdsVoice::filledText_data()
                                       << std::optional(u"Заказ 12,, к"_s);
     QTest::addRow("blanks before commas and at the end")
         << u"  Заказ {номер} ,  {тип} ,  "_s << kk << u"ru"_s << announcement(u"NEW_ORDER"_s, 5, QString())
-        << std::optional(u"Заказ 5,"_s.chopped(1));
+        << std::optional(u"Заказ 5"_s);
     QTest::addRow("every placeholder") << u"{номер} {номер} {время}{время}"_s << kk << u"ru"_s
                                        << announcement() << std::optional(u"101 101 14:0514:05"_s);
     QTest::addRow("other braces stay") << u"Заказ {номер} {цвет}"_s << kk << u"ru"_s << announcement()
@@ -314,10 +314,7 @@ void TestKdsVoice::startLearnsLanguagesInTheBackground()
         using RecordingSpeaker::RecordingSpeaker;
         QCoro::Task<QSet<QString>> languages() override
         {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(50);
-            co_await qCoro(&timer, &QTimer::timeout);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
             co_return voices;
         }
     };

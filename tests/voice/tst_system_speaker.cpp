@@ -215,6 +215,9 @@ void TestSystemSpeaker::noEngineGivesTheAlertSound()
     waitForTask(voice.say({Announcement{std::nullopt, u"NEW_ORDER"_s, 5, QString()}}, u"ru"_s, localAt(12, 0)));
     QCOMPARE(beeps, 1);
     QCOMPARE(captured(), before);
+
+    // The platform's own sound needs a GUI application; without one it does nothing.
+    SystemSpeaker::systemBeep();
 }
 
 KDS_VOICE_TEST_MAIN(TestSystemSpeaker)

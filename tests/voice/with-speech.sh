@@ -18,6 +18,27 @@ for tool in speech-dispatcher /usr/lib/speech-dispatcher-modules/sd_espeak-ng; d
   fi
 done
 
+# espeak-ng with the voices the tests speak only: speech-dispatcher's client library parses its
+# list of voices slowly, and the full list (every language with every voice variant, some 9000
+# lines) takes seconds to read, minutes under the sanitizers.
+data=$(ls -d /usr/lib/*/espeak-ng-data /usr/share/espeak-ng-data 2>/dev/null | head -n 1)
+if [ -z "$data" ]; then
+  echo "with-speech.sh: espeak-ng's data is missing" >&2
+  exit 1
+fi
+export ESPEAK_DATA_PATH="$HOME/espeak"
+mine="$ESPEAK_DATA_PATH/espeak-ng-data"
+mkdir -p "$mine/lang/zle" "$mine/lang/trk" "$mine/lang/gmw"
+for entry in "$data"/*; do
+  case "${entry##*/}" in
+    lang | voices) ;;
+    *) ln -s "$entry" "$mine/${entry##*/}" ;;
+  esac
+done
+ln -s "$data/lang/zle/ru" "$mine/lang/zle/ru"
+ln -s "$data/lang/trk/kk" "$mine/lang/trk/kk"
+ln -s "$data/lang/gmw/en" "$mine/lang/gmw/en"
+
 export KDS_SPEECH_CAPTURE="$HOME/speech-capture"
 config="$XDG_CONFIG_HOME/speech-dispatcher"
 mkdir -p "$KDS_SPEECH_CAPTURE" "$config"
