@@ -2,11 +2,16 @@
 
 #include "voice/speech_worker.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QThread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <QApplication>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -155,10 +160,15 @@ void SystemSpeaker::beep()
 
 void SystemSpeaker::systemBeep()
 {
-    // QApplication::beep asks the platform plug-in (the Windows alert sound, the X bell; nothing on
-    // the offscreen platform), which exists only in a GUI application.
     const QCoreApplication *app = QCoreApplication::instance();
     if (!qobject_cast<const QGuiApplication *>(app) || QThread::currentThread() != app->thread())
         return;
+#ifdef Q_OS_WIN
+    // The Windows default sound.
+    MessageBeep(MB_OK);
+#else
+    // Asks the platform plug-in (the X bell; nothing on the offscreen platform), which exists only in
+    // a GUI application.
     QApplication::beep();
+#endif
 }
