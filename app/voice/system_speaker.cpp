@@ -49,11 +49,15 @@ void stopEngineThreads()
     for (const EngineThread &e : std::as_const(threads))
         e.thread->quit();
     for (const EngineThread &e : std::as_const(threads)) {
-        // A stuck engine call: leave that thread to the end of the process rather than hang here.
-        if (e.thread->wait(3000))
+        if (e.thread->wait(3000)) {
             delete e.thread;
-        else
-            qDebug().noquote() << "KDS voice: the speech engine did not stop";
+            continue;
+        }
+        // A slow or stuck engine call (speech-dispatcher reading its voices, say): leave the thread
+        // to the end of the process rather than hang here, and keep its engine, so nothing of the
+        // engine is torn down while the process ends around it.
+        QObject::disconnect(e.thread, &QThread::finished, e.worker, &QObject::deleteLater);
+        qDebug().noquote() << "KDS voice: the speech engine did not stop";
     }
     threads.clear();
 }
