@@ -79,7 +79,8 @@ ln -s "$root/app" "$sources/app"
 ln -s "$root/kit" "$sources/kit"
 # app.dll first (the DLLs only it needs), then the executable (strips everything).
 STRIP=0 python3 "$deploy" "$out/app.dll" "$qt" "$sources" "$out" >/dev/null
-python3 "$deploy" "$out/vemba_kds.exe" "$qt" "$sources" "$out" | head -1
+python3 "$deploy" "$out/vemba_kds.exe" "$qt" "$sources" "$out" >"$dir/deploy.log"
+head -1 "$dir/deploy.log"
 rm -rf "$sources"
 # The typeface the screens are drawn in (Windows has no Inter; under Wine no text shows without it).
 for face in Regular Medium SemiBold Bold ExtraBold; do

@@ -8,7 +8,9 @@
 #      settings; restarted, the program comes back bound on the station screen;
 #   3. start to the first frame of the launch view, timed (three runs, printed, not asserted);
 #   4. a second copy started while the first runs leaves at once (the display's picture with the
-#      first one on it: windows-screen.png in the build folder).
+#      first one on it: windows-screen.png in the build folder);
+#   5. the branch edge server over HTTPS and WSS through Schannel: a program bound where the edge is
+#      announced with its certificate's pin moves to it; with a wrong pin it never talks to it.
 # Each run of this script has its own WINEPREFIX and HOME. The Wine-only settings (Qt Quick's
 # software back end, Qt's log on stderr) are given here, as WINEQT_ variables, never by the program.
 set -eu
@@ -20,7 +22,7 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
 if [ -z "${KDS_UNDER_XVFB:-}" ]; then
-  packages="wine64 fonts-wine xvfb xauth curl imagemagick"
+  packages="wine64 fonts-wine xvfb xauth curl imagemagick openssl"
   missing=""
   for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -41,10 +43,12 @@ fi
 [ -f "$app/vemba_kds.exe" ] || { echo "No $app/vemba_kds.exe: run scripts/build-windows.sh" >&2; exit 1; }
 
 scratch=$(mktemp -d)
-server_pid=""
+servers=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  "$wineserver" -k 2>/dev/null || true
+  for pid in $servers; do kill "$pid" 2>/dev/null || true; done
+  for prefix in "$scratch"/prefix*; do
+    [ -d "$prefix" ] && WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
+  done
   rm -rf "$scratch"
 }
 trap cleanup EXIT INT TERM
@@ -81,22 +85,30 @@ grep -q "KDS: self-test passed" "$scratch/self-test.log" && [ $status -eq 0 ] ||
 echo "KDS: self-test passed"
 
 echo "== end to end against the local server"
-"$root/build/devserver/vemba_devserver" --port 0 --quiet >"$scratch/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do
-  grep -q "^administrator:" "$scratch/server.log" && break
-  sleep 0.1
-done
-base=$(sed -n 's/^vemba_devserver serving \(http[^ ]*\).*/\1/p' "$scratch/server.log")
-origin=${base%/api/v1}
-phone=$(sed -n 's/^administrator: phone \([^,]*\),.*/\1/p' "$scratch/server.log" | tr -d ' ' | sed 's/^+7//')
-password=$(sed -n 's/^administrator: .*, password \(.*\)$/\1/p' "$scratch/server.log")
-[ -n "$base" ] && [ -n "$phone" ] && [ -n "$password" ] || { cat "$scratch/server.log"; fail "local server"; }
+# Starts a local server with the options given, its log in $1; sets base, origin, phone, password
+# and links (the program's options that point it there).
+serve() {
+  log=$1
+  shift
+  "$root/build/devserver/vemba_devserver" --port 0 --quiet "$@" >"$log" 2>&1 &
+  servers="$servers $!"
+  for _ in $(seq 100); do
+    grep -q "^network " "$log" && break
+    sleep 0.1
+  done
+  base=$(sed -n 's/^vemba_devserver serving \(http[^ ]*\).*/\1/p' "$log")
+  origin=${base%/api/v1}
+  phone=$(sed -n 's/^administrator: phone \([^,]*\),.*/\1/p' "$log" | tr -d ' ' | sed 's/^+7//')
+  password=$(sed -n 's/^administrator: .*, password \(.*\)$/\1/p' "$log")
+  [ -n "$base" ] && [ -n "$phone" ] && [ -n "$password" ] || { cat "$log"; fail "local server"; }
+  links="--server $base --directory $base --probe $origin/generate_204"
+}
+
+serve "$scratch/server.log"
 task=$(curl -sf -X POST -H 'Content-Type: application/json' \
   -d '{"restaurantId":"r-abay","dishes":[{"name":"Плов"}]}' "$origin/_control/orders" |
   sed -n 's/.*"st-hot":"\([^"]*\)".*/\1/p')
 [ -n "$task" ] || fail "seeding an order"
-links="--server $base --directory $base --probe $origin/generate_204"
 
 shot="$dir/windows-station.png"
 rm -f "$shot"
@@ -181,5 +193,59 @@ echo "second copy left in $took ms; the first runs on"
 status=0
 wait $first || status=$?
 [ $status -eq 0 ] || { cat "$scratch/first.log"; fail "first copy's exit $status"; }
+
+echo "== the branch edge server, pinned"
+# A fresh Wine prefix (its own DPAPI keys and settings) paired to the server; the program runs on
+# the station screen for a while, long enough to move to an announced edge server.
+pair_and_run() {
+  name=$1
+  export WINEPREFIX="$scratch/prefix-$name"
+  "$wine" wineboot --init >/dev/null 2>&1
+  cat >"$scratch/$name.txt" <<EOF
+wait phoneField 60
+type phoneField $phone
+type passwordField $password
+tap signInButton
+wait bindOption-KDS_STATION:st-hot 60
+tap bindOption-KDS_STATION:st-hot chosen
+tap bindButton
+wait stationScreen 60
+pause 15
+quit
+EOF
+  status=0
+  # shellcheck disable=SC2086
+  run "$scratch/$name.log" $links --drive "Z:$scratch/$name.txt" || status=$?
+  [ $status -eq 0 ] || { cat "$scratch/$name.log"; fail "$name: pairing (exit $status)"; }
+  "$wineserver" -k 2>/dev/null || true
+}
+openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost \
+  -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -days 2 \
+  -keyout "$scratch/edge-key.pem" -out "$scratch/edge-cert.pem" 2>/dev/null
+edge_tls="--edge-tls-cert $scratch/edge-cert.pem --edge-tls-key $scratch/edge-key.pem"
+
+# The right pin: the server announces its own edge with the certificate's SHA-256.
+# shellcheck disable=SC2086
+serve "$scratch/edge-right.log" --log --edge-port 0 $edge_tls
+pair_and_run edge-right
+grep -q " edge GET /api/v1/kds/stations/st-hot/tasks 200" "$scratch/edge-right.log" ||
+  { cat "$scratch/edge-right.log"; fail "the program did not move to the pinned edge server"; }
+echo "right pin: the program moved to the edge server over HTTPS"
+
+# A wrong pin: the edge (served by another local server) is announced with another fingerprint.
+# shellcheck disable=SC2086
+serve "$scratch/edge-only.log" --log --edge-port 0 $edge_tls
+edge_url=$(sed -n 's/^branch edge server: \(https[^ ]*\) .*/\1/p' "$scratch/edge-only.log")
+[ -n "$edge_url" ] || fail "no edge server"
+serve "$scratch/edge-wrong.log" --log --edge-url "$edge_url" \
+  --edge-fingerprint 0000000000000000000000000000000000000000000000000000000000000000
+pair_and_run edge-wrong
+if grep -q "^[0-9:.]* edge " "$scratch/edge-only.log"; then
+  cat "$scratch/edge-only.log"
+  fail "the program talked to an edge server whose certificate does not match the pin"
+fi
+grep -q "GET /api/v1/kds/stations/st-hot/tasks 200" "$scratch/edge-wrong.log" ||
+  { cat "$scratch/edge-wrong.log"; fail "the program did not stay on the cloud server"; }
+echo "wrong pin: the edge server refused, the program stayed on the cloud server"
 
 echo "== the Windows program passed its tests"
