@@ -9,7 +9,8 @@
 #   3. start to the first frame of the launch view, timed (three runs, printed, not asserted);
 #   4. a second copy started while the first runs leaves at once (the display's picture with the
 #      first one on it: windows-screen.png in the build folder);
-#   5. the branch edge server over HTTPS and WSS through Schannel: a program bound where the edge is
+#   5. the window's place and size at 96 and 144 dpi;
+#   6. the branch edge server over HTTPS and WSS through Schannel: a program bound where the edge is
 #      announced with its certificate's pin moves to it; with a wrong pin it never talks to it.
 # Each run of this script has its own WINEPREFIX and HOME. The Wine-only settings (Qt Quick's
 # software back end, Qt's log on stderr) are given here, as WINEQT_ variables, never by the program.
@@ -22,7 +23,7 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
 if [ -z "${KDS_UNDER_XVFB:-}" ]; then
-  packages="wine64 fonts-wine xvfb xauth curl imagemagick openssl"
+  packages="wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool"
   missing=""
   for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -37,7 +38,7 @@ if [ -z "${KDS_UNDER_XVFB:-}" ]; then
   fi
   # The Linux local server the program talks to.
   "$root/scripts/build.sh" dev vemba_devserver >/dev/null
-  KDS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$dir"
+  KDS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$dir"
 fi
 
 [ -f "$app/vemba_kds.exe" ] || { echo "No $app/vemba_kds.exe: run scripts/build-windows.sh" >&2; exit 1; }
@@ -194,11 +195,42 @@ status=0
 wait $first || status=$?
 [ $status -eq 0 ] || { cat "$scratch/first.log"; fail "first copy's exit $status"; }
 
+echo "== placement for the monitor's DPI"
+# Wine takes the DPI from the registry when a program starts. Without a window manager Wine's X
+# window is the client area; the frame around it is (x - origin) wide at the sides and below.
+printf 'wait stationScreen 60\npause 3\nquit\n' >"$scratch/placed.txt"
+for dpi in 96 144; do
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
+  "$wineserver" -w
+  # shellcheck disable=SC2086
+  (cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --drive "Z:$scratch/placed.txt") >"$scratch/placed.log" 2>&1 &
+  placed=$!
+  for _ in $(seq 600); do
+    grep -q "KDS: drive pause" "$scratch/placed.log" && break
+    sleep 0.1
+  done
+  window=$(xdotool search --onlyvisible --name "Vemba" | head -1)
+  [ -n "$window" ] || { cat "$scratch/placed.log"; fail "no window at $dpi dpi"; }
+  geometry=$(xdotool getwindowgeometry --shell "$window")
+  x=$(echo "$geometry" | sed -n 's/^X=//p'); y=$(echo "$geometry" | sed -n 's/^Y=//p')
+  w=$(echo "$geometry" | sed -n 's/^WIDTH=//p'); h=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+  origin_px=$((10 * dpi / 96))
+  side=$((x - origin_px)); top=$((y - origin_px))
+  outer="$origin_px,$origin_px $((w + 2 * side))x$((h + top + side))"
+  expected="$origin_px,$origin_px $((1280 * dpi / 96))x$((720 * dpi / 96))"
+  [ "$outer" = "$expected" ] || fail "at $dpi dpi the window is at $outer, not $expected"
+  echo "at $dpi dpi: window at $outer"
+  wait $placed || fail "the program at $dpi dpi did not end cleanly"
+done
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+"$wineserver" -w
+
 echo "== the branch edge server, pinned"
 # A fresh Wine prefix (its own DPAPI keys and settings) paired to the server; the program runs on
 # the station screen for a while, long enough to move to an announced edge server.
 pair_and_run() {
   name=$1
+  seconds=$2
   export WINEPREFIX="$scratch/prefix-$name"
   "$wine" wineboot --init >/dev/null 2>&1
   cat >"$scratch/$name.txt" <<EOF
@@ -210,7 +242,7 @@ wait bindOption-KDS_STATION:st-hot 60
 tap bindOption-KDS_STATION:st-hot chosen
 tap bindButton
 wait stationScreen 60
-pause 15
+pause $seconds
 quit
 EOF
   status=0
@@ -227,10 +259,17 @@ edge_tls="--edge-tls-cert $scratch/edge-cert.pem --edge-tls-key $scratch/edge-ke
 # The right pin: the server announces its own edge with the certificate's SHA-256.
 # shellcheck disable=SC2086
 serve "$scratch/edge-right.log" --log --edge-port 0 $edge_tls
-pair_and_run edge-right
+pair_and_run edge-right 25
 grep -q " edge GET /api/v1/kds/stations/st-hot/tasks 200" "$scratch/edge-right.log" ||
   { cat "$scratch/edge-right.log"; fail "the program did not move to the pinned edge server"; }
-echo "right pin: the program moved to the edge server over HTTPS"
+# The live channel follows the server: with it up over wss:// the program fetches every 10 s, without
+# it every 5 s.
+gap=$(grep " edge GET /api/v1/kds/stations/st-hot/tasks 200" "$scratch/edge-right.log" |
+  awk '{ split($1, t, ":"); now = t[1] * 3600 + t[2] * 60 + t[3]; if (NR > 1) gap = now - last; last = now }
+       END { printf "%.1f", gap }')
+awk -v g="$gap" 'BEGIN { exit !(g >= 8) }' ||
+  { cat "$scratch/edge-right.log"; fail "no live channel to the edge server (fetches $gap s apart)"; }
+echo "right pin: the program moved to the edge server over HTTPS, its live channel over WSS (fetches $gap s apart)"
 
 # A wrong pin: the edge (served by another local server) is announced with another fingerprint.
 # shellcheck disable=SC2086
@@ -239,7 +278,7 @@ edge_url=$(sed -n 's/^branch edge server: \(https[^ ]*\) .*/\1/p' "$scratch/edge
 [ -n "$edge_url" ] || fail "no edge server"
 serve "$scratch/edge-wrong.log" --log --edge-url "$edge_url" \
   --edge-fingerprint 0000000000000000000000000000000000000000000000000000000000000000
-pair_and_run edge-wrong
+pair_and_run edge-wrong 15
 if grep -q "^[0-9:.]* edge " "$scratch/edge-only.log"; then
   cat "$scratch/edge-only.log"
   fail "the program talked to an edge server whose certificate does not match the pin"
