@@ -159,12 +159,20 @@ echo "== start to the first frame (not asserted)"
 for attempt in 1 2 3; do
   start=$(now_ms)
   # shellcheck disable=SC2086
-  run "$scratch/launch.log" $links --report-frames --exit-on-frame launch ||
-    { cat "$scratch/launch.log"; fail "launch view"; }
-  total=$(($(now_ms) - start))
+  (cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --report-frames --exit-on-frame launch) \
+    >"$scratch/launch.log" 2>&1 &
+  launched=$!
+  seen=""
+  while [ -z "$seen" ] && kill -0 $launched 2>/dev/null; do
+    grep -q "^KDS: first frame launch" "$scratch/launch.log" && seen=$(now_ms)
+    sleep 0.01
+  done
+  wait $launched || { cat "$scratch/launch.log"; fail "launch view"; }
+  # Gone before the line was seen: its exit is the upper bound.
+  [ -n "$seen" ] || ! grep -q "^KDS: first frame launch" "$scratch/launch.log" || seen=$(now_ms)
   inside=$(sed -n 's/^KDS: first frame launch at \([0-9]*\) ms.*/\1/p' "$scratch/launch.log")
-  [ -n "$inside" ] || { cat "$scratch/launch.log"; fail "no launch view"; }
-  echo "run $attempt: launch view's first frame $inside ms after the entry; process start to exit $total ms"
+  [ -n "$inside" ] && [ -n "$seen" ] || { cat "$scratch/launch.log"; fail "no launch view"; }
+  echo "run $attempt: launch view's first frame $((seen - start)) ms after the start ($inside ms after the entry)"
 done
 
 echo "== one copy at a time"
