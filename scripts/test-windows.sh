@@ -25,18 +25,8 @@ cmake -S "$root/host/win" -B "$dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$dir" --parallel "$(nproc)"
 
-# The Qt glue (host/win/qt) is built only by a Qt for Windows build. Where the Linux Qt and QCoro
-# headers are installed, at least compile-check it for Windows with them.
-qt=/usr/include/x86_64-linux-gnu/qt6
-if [ -d "$qt/QtGui" ] && [ -d /usr/include/qcoro6 ]; then
-  for f in "$root"/host/win/qt/*.cpp; do
-    x86_64-w64-mingw32-g++-posix -std=c++20 -fcoroutines -fsyntax-only -Wall -Wextra -Werror \
-      -Wno-attributes -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0A00 \
-      -I"$root/host" -I"$root/app" -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" \
-      -I/usr/include/qcoro6 -I/usr/include/qcoro6/qcoro -I/usr/include/qcoro6/QCoro "$f"
-  done
-  echo "Qt glue compile-checked for Windows"
-fi
+# The Qt glue (host/win/qt) is built with the whole program against the Qt for Windows by
+# scripts/build-windows.sh.
 
 # A private Wine prefix and home for this run, removed at the end.
 scratch=$(mktemp -d)

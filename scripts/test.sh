@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs every test: installs what is missing, builds, runs the suite, then the suite again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded time, and the Windows
-# layer cross-compiled and run under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded time, the Windows
+# layer, and the whole Windows program cross-compiled and driven under Wine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -23,4 +23,7 @@ echo "== fuzzers"
 
 echo "== Windows layer under Wine"
 "$root/scripts/test-windows.sh" "$root/build-win"
+
+echo "== the Windows program under Wine"
+"$root/scripts/build-windows.sh" "$root/build-windows"
 echo "== all tests passed"

@@ -7,6 +7,7 @@
 #include "app/state/prefs_store.h"
 #include "app/state/stored_keys.h"
 #include "app/entry/theme_services.h"
+#include "app/entry/drive_script.h"
 #include "app/entry/update_services.h"
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/network_theme_controller.h"
@@ -70,13 +71,27 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     const QCommandLineOption probeOption(QStringLiteral("probe"),
                                          QStringLiteral("Address of the internet connectivity probe (stored as the setting)."),
                                          QStringLiteral("url"));
+    const QCommandLineOption driveOption(QStringLiteral("drive"),
+                                         QStringLiteral("For end-to-end tests: go through the screens as the script in "
+                                                        "this file says (wait, type, tap, shot, quit)."),
+                                         QStringLiteral("file"));
     parser.addOption(serverOption);
     parser.addOption(directoryOption);
     parser.addOption(probeOption);
     parser.addOption(selfTest);
     parser.addOption(reportFrames);
     parser.addOption(exitOnFrame);
+    parser.addOption(driveOption);
     parser.process(app);
+    std::optional<QStringList> driveSteps;
+    if (parser.isSet(driveOption)) {
+        QString error;
+        driveSteps = DriveScript::read(parser.value(driveOption), &error);
+        if (!driveSteps) {
+            std::fprintf(stderr, "KDS: the drive script cannot be read: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
 
     // 2 to 6. The stores, the joined network, the language and the theme choice.
     PrefsStore prefs;
@@ -165,5 +180,10 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     // 12. Start the controller without waiting; the update checker once the screens run.
     detach(controller.start(), "start");
     update->start();
+    std::unique_ptr<DriveScript> drive;
+    if (driveSteps) {
+        drive = std::make_unique<DriveScript>(*ui.window(), *driveSteps);
+        detach(drive->run(), "drive");
+    }
     return app.exec();
 }

@@ -52,7 +52,12 @@ void KdsUi::prepareApplication()
         return;
     prepared = true;
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+#ifdef Q_OS_WIN
+    // The Windows program carries the typeface in its folder.
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+#else
     const QDir folder(QStringLiteral("/usr/share/fonts/opentype/inter"));
+#endif
     for (const char *face : {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf", "Inter-Bold.otf",
                              "Inter-ExtraBold.otf"}) {
         const QString file = folder.filePath(QLatin1String(face));

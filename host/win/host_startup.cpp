@@ -76,9 +76,76 @@ bool initializeComApartment()
     return SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
-HANDLE createInstanceMutex()
+HANDLE createInstanceMutex(bool *alreadyRunning)
 {
-    return ::CreateMutexW(nullptr, FALSE, instanceMutexName);
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, instanceMutexName);
+    const bool existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    if (alreadyRunning)
+        *alreadyRunning = existed;
+    return mutex;
+}
+
+namespace {
+
+// The file name of a path, upper-cased for comparing (Windows names ignore case).
+std::wstring fileNameOf(std::wstring path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        path.erase(0, slash + 1);
+    ::CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
+    return path;
+}
+
+std::wstring processImageName(DWORD processId)
+{
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return {};
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = static_cast<DWORD>(path.size());
+    const bool ok = ::QueryFullProcessImageNameW(process, 0, path.data(), &length);
+    ::CloseHandle(process);
+    if (!ok)
+        return {};
+    path.resize(length);
+    return fileNameOf(path);
+}
+
+struct RunningCopySearch
+{
+    std::wstring exeName;
+    HWND found = nullptr;
+};
+
+} // namespace
+
+bool activateRunningCopy()
+{
+    std::wstring own(MAX_PATH, L'\0');
+    own.resize(::GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size())));
+    RunningCopySearch search{fileNameOf(own)};
+    if (search.exeName.empty())
+        return false;
+    ::EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto *s = reinterpret_cast<RunningCopySearch *>(context);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == ::GetCurrentProcessId() || !::IsWindowVisible(window) || ::GetWindow(window, GW_OWNER))
+                return TRUE;
+            if (processImageName(owner) != s->exeName)
+                return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found)
+        return false;
+    if (::IsIconic(search.found))
+        ::ShowWindow(search.found, SW_RESTORE);
+    ::SetForegroundWindow(search.found);
+    return true;
 }
 
 bool keepDisplayAwake()

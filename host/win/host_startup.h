@@ -27,9 +27,14 @@ ConsoleResult attachConsole(void (*resync)() = nullptr);
 // uninitialised at the end).
 bool initializeComApartment();
 
-// The named mutex, not initially owned. Its handle is kept for the life of the process; whether
-// another copy already holds the name is not examined.
-HANDLE createInstanceMutex();
+// The named mutex, not initially owned. Its handle is kept for the life of the process.
+// `alreadyRunning` (may be null) tells whether another copy of the program had created it: the
+// program runs once per user session, and a second copy only brings the first one forward.
+HANDLE createInstanceMutex(bool *alreadyRunning = nullptr);
+
+// Brings the top-level window of another running copy of this executable to the foreground
+// (restored when minimised). False when no such window was found.
+bool activateRunningCopy();
 
 // Keeps the display and the system awake while this thread runs. True when Windows accepted it.
 bool keepDisplayAwake();

@@ -30,7 +30,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     using namespace kds::win;
     attachConsole();
     const bool com = initializeComApartment();
-    createInstanceMutex();
+    bool alreadyRunning = false;
+    createInstanceMutex(&alreadyRunning);
+    if (alreadyRunning) {
+        activateRunningCopy();
+        if (com)
+            ::CoUninitialize();
+        return 0;
+    }
     processArguments();
     keepDisplayAwake();
 

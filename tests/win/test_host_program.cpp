@@ -1,4 +1,4 @@
-// vemba_kds_host.exe as a program: its resources, and two copies started and closed (needs a
+// vemba_kds_host.exe as a program: its resources, and one copy at a time (needs a
 // display: run under xvfb-run). The executable's path is the first argument.
 #include "check.h"
 
@@ -164,13 +164,10 @@ TEST(carriesTheManifestAndTheIcon)
     ::FreeLibrary(image);
 }
 
-TEST(twoCopiesRunAndCloseCleanly)
+TEST(oneCopyRunsAndASecondLeavesAtOnce)
 {
     Running first = start();
     REQUIRE(first.window != nullptr);
-    Running second = start();
-    REQUIRE(second.window != nullptr);
-    CHECK(first.window != second.window);
 
     wchar_t title[64]{};
     ::GetWindowTextW(first.window, title, 64);
@@ -189,9 +186,23 @@ TEST(twoCopiesRunAndCloseCleanly)
     if (mutex)
         ::CloseHandle(mutex);
 
+    // A second copy opens no window and ends with 0 while the first keeps running.
+    Running second = start();
+    CHECK(second.window == nullptr);
+    DWORD code = 99;
+    CHECK_EQ(::WaitForSingleObject(second.process.hProcess, 10000), DWORD(WAIT_OBJECT_0));
+    ::GetExitCodeProcess(second.process.hProcess, &code);
+    CHECK_EQ(code, DWORD(0));
+    ::CloseHandle(second.process.hProcess);
+    ::CloseHandle(second.process.hThread);
+    CHECK(::IsWindow(first.window));
+
     CHECK_EQ(closeAndWait(first), DWORD(0));
-    CHECK(::IsWindow(second.window));
-    CHECK_EQ(closeAndWait(second), DWORD(0));
+    // Once the first is gone, a new copy runs again.
+    Running third = start();
+    CHECK(third.window != nullptr);
+    if (third.window)
+        CHECK_EQ(closeAndWait(third), DWORD(0));
 }
 
 int main(int argc, char **argv)

@@ -213,10 +213,11 @@ TEST(createsTheNamedMutex)
     ::GetExitCodeThread(taker, &result);
     ::CloseHandle(taker);
     CHECK_EQ(result, DWORD(WAIT_OBJECT_0));
-    // A second copy of the program gets the same mutex and starts normally.
-    const HANDLE second = createInstanceMutex();
+    // A second copy of the program gets the same mutex and learns that the first runs.
+    bool alreadyRunning = false;
+    const HANDLE second = createInstanceMutex(&alreadyRunning);
     CHECK(second != nullptr);
-    CHECK_EQ(::GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    CHECK(alreadyRunning);
 }
 
 TEST(keepsTheDisplayAwake)

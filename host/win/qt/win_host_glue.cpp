@@ -7,12 +7,20 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPlatformSurfaceEvent>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QWindow>
+
+#include <dwmapi.h>
 
 namespace {
 
 // WM_DWMCOLORIZATIONCOLORCHANGED is not in every SDK's headers.
 constexpr UINT colorizationChanged = 0x0320;
+// DWMWA_CLOAK: the window is composed but not shown.
+constexpr DWORD cloakAttribute = 13;
+// A window whose first frame never comes is shown after this anyway.
+constexpr int revealLimitMs = 5000;
 
 } // namespace
 
@@ -46,8 +54,10 @@ bool WinHostGlue::eventFilter(QObject *watched, QEvent *event)
     if (kind == QPlatformSurfaceEvent::SurfaceCreated && !m_window)
         attach(window);
     else if (kind == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed
-             && reinterpret_cast<HWND>(window->winId()) == m_window)
+             && reinterpret_cast<HWND>(window->winId()) == m_window) {
         m_window = nullptr;
+        m_cloaked = false;
+    }
     return false;
 }
 
@@ -61,6 +71,25 @@ void WinHostGlue::attach(QWindow *window)
     ::SetWindowPos(m_window, nullptr, placement.x, placement.y, placement.width, placement.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     applyTitleBarTheme(m_window);
+
+    // Shown with its first frame, not before.
+    const BOOL cloak = TRUE;
+    m_cloaked = SUCCEEDED(::DwmSetWindowAttribute(m_window, cloakAttribute, &cloak, sizeof cloak));
+    if (!m_cloaked)
+        return;
+    if (auto *quick = qobject_cast<QQuickWindow *>(window))
+        connect(quick, &QQuickWindow::frameSwapped, this, &WinHostGlue::reveal,
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(revealLimitMs, this, &WinHostGlue::reveal);
+}
+
+void WinHostGlue::reveal()
+{
+    if (!m_cloaked || !m_window)
+        return;
+    m_cloaked = false;
+    const BOOL cloak = FALSE;
+    ::DwmSetWindowAttribute(m_window, cloakAttribute, &cloak, sizeof cloak);
 }
 
 bool WinHostGlue::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)

@@ -8,9 +8,10 @@
 class QWindow;
 
 // Applies the Windows host layer to the program's top-level Qt window: the placement scaled for
-// the monitor's DPI when its native window is created, the minimum tracking size, and the title
-// bar that follows the Windows light/dark setting (again on every colorization change). Qt itself
-// follows WM_DPICHANGED and keeps its view in the whole client area.
+// the monitor's DPI when its native window is created, the minimum tracking size, the title bar
+// that follows the Windows light/dark setting (again on every colorization change), and no empty
+// window at start: the window is cloaked (drawn, but not put on screen) until its first frame is
+// ready. Qt itself follows WM_DPICHANGED and keeps its view in the whole client area.
 class WinHostGlue : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ private:
     explicit WinHostGlue(QObject *parent);
     static void createForApplication();
     void attach(QWindow *window);
+    void reveal();
 
     HWND m_window = nullptr;
+    bool m_cloaked = false;
 };

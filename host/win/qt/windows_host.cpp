@@ -5,6 +5,7 @@
 
 #include <objbase.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,16 @@ int runWindowsHost(int (*entry)(int argc, char **argv))
     using namespace kds::win;
     attachConsole();
     const bool com = initializeComApartment();
-    createInstanceMutex(); // kept until the process ends
+    bool alreadyRunning = false;
+    createInstanceMutex(&alreadyRunning); // kept until the process ends
+    if (alreadyRunning) {
+        // One copy per session: the second brings the first forward and leaves.
+        std::fputs("KDS: the program is running already\n", stderr);
+        activateRunningCopy();
+        if (com)
+            ::CoUninitialize();
+        return 0;
+    }
     std::vector<std::string> arguments = processArguments();
     keepDisplayAwake();
     WinHostGlue::install();

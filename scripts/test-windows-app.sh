@@ -1,0 +1,298 @@
+#!/bin/sh
+# test-windows-app.sh [build folder]: runs the Windows program laid out by scripts/build-windows.sh
+# (build-windows/vemba_kds) under Wine on a virtual display:
+#   1. --self-test loads every view;
+#   2. end to end against the Linux local server on loopback: a fresh program shows the bind screen,
+#      signs in, binds to the hot station and shows its order (screenshot windows-station.png in the
+#      build folder); the device token is in the DPAPI store under the Wine profile and not in the
+#      settings; restarted, the program comes back bound on the station screen;
+#   3. start to the first frame of the launch view, timed (three runs, printed, not asserted);
+#   4. a second copy started while the first runs leaves at once (the display's picture with the
+#      first one on it: windows-screen.png in the build folder);
+#   5. the window's place and size at 96 and 144 dpi;
+#   6. the branch edge server over HTTPS and WSS through Schannel: a program bound where the edge is
+#      announced with its certificate's pin moves to it; with a wrong pin it never talks to it.
+# Each run of this script has its own WINEPREFIX and HOME. The Wine-only settings (Qt Quick's
+# software back end, Qt's log on stderr) are given here, as WINEQT_ variables, never by the program.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-"$root/build-windows"}
+dir=$(cd "$dir" && pwd)
+app="$dir/vemba_kds"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+if [ -z "${KDS_UNDER_XVFB:-}" ]; then
+  packages="wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool"
+  missing=""
+  for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+  fi
+  # The Linux local server the program talks to.
+  "$root/scripts/build.sh" dev vemba_devserver >/dev/null
+  KDS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$dir"
+fi
+
+[ -f "$app/vemba_kds.exe" ] || { echo "No $app/vemba_kds.exe: run scripts/build-windows.sh" >&2; exit 1; }
+
+scratch=$(mktemp -d)
+servers=""
+cleanup() {
+  for pid in $servers; do kill "$pid" 2>/dev/null || true; done
+  for prefix in "$scratch"/prefix*; do
+    [ -d "$prefix" ] && WINEPREFIX="$prefix" "$wineserver" -k 2>/dev/null || true
+  done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT INT TERM
+export WINEPREFIX="$scratch/prefix" HOME="$scratch/home" WINEDEBUG=-all
+export WINEQT_QUICK_BACKEND=software WINEQT_FORCE_STDERR_LOGGING=1
+mkdir -p "$HOME"
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Runs the program in its folder (as a user starts it) with a time limit; stderr to the log file.
+run() {
+  log=$1
+  shift
+  status=0
+  (cd "$app" && timeout 240 "$wine" ./vemba_kds.exe "$@") >"$log" 2>&1 || status=$?
+  return $status
+}
+
+echo "== Wine prefix"
+start=$(now_ms)
+"$wine" wineboot --init >/dev/null 2>&1
+"$wineserver" -w
+echo "prefix booted in $(($(now_ms) - start)) ms"
+
+echo "== self-test"
+status=0
+run "$scratch/self-test.log" --self-test || status=$?
+grep -q "KDS: self-test passed" "$scratch/self-test.log" && [ $status -eq 0 ] ||
+  { cat "$scratch/self-test.log"; fail "self-test (exit $status)"; }
+echo "KDS: self-test passed"
+
+echo "== end to end against the local server"
+# Starts a local server with the options given, its log in $1; sets base, origin, phone, password
+# and links (the program's options that point it there).
+serve() {
+  log=$1
+  shift
+  "$root/build/devserver/vemba_devserver" --port 0 --quiet "$@" >"$log" 2>&1 &
+  servers="$servers $!"
+  for _ in $(seq 100); do
+    grep -q "^network " "$log" && break
+    sleep 0.1
+  done
+  base=$(sed -n 's/^vemba_devserver serving \(http[^ ]*\).*/\1/p' "$log")
+  origin=${base%/api/v1}
+  phone=$(sed -n 's/^administrator: phone \([^,]*\),.*/\1/p' "$log" | tr -d ' ' | sed 's/^+7//')
+  password=$(sed -n 's/^administrator: .*, password \(.*\)$/\1/p' "$log")
+  [ -n "$base" ] && [ -n "$phone" ] && [ -n "$password" ] || { cat "$log"; fail "local server"; }
+  links="--server $base --directory $base --probe $origin/generate_204"
+}
+
+serve "$scratch/server.log"
+task=$(curl -sf -X POST -H 'Content-Type: application/json' \
+  -d '{"restaurantId":"r-abay","dishes":[{"name":"Плов"}]}' "$origin/_control/orders" |
+  sed -n 's/.*"st-hot":"\([^"]*\)".*/\1/p')
+[ -n "$task" ] || fail "seeding an order"
+
+shot="$dir/windows-station.png"
+rm -f "$shot"
+cat >"$scratch/pair.txt" <<EOF
+wait phoneField 60
+type phoneField $phone
+type passwordField $password
+tap signInButton
+wait bindOption-KDS_STATION:st-hot 60
+tap bindOption-KDS_STATION:st-hot chosen
+tap bindButton
+wait stationScreen 60
+wait task-$task 60
+shot Z:$shot
+quit
+EOF
+# shellcheck disable=SC2086
+status=0
+run "$scratch/pair.log" $links --report-frames --drive "Z:$scratch/pair.txt" || status=$?
+[ $status -eq 0 ] || { cat "$scratch/pair.log"; fail "pairing (exit $status)"; }
+grep -q "KDS: first frame bind" "$scratch/pair.log" || { cat "$scratch/pair.log"; fail "no bind screen"; }
+grep -q "KDS: drive done" "$scratch/pair.log" || { cat "$scratch/pair.log"; fail "pairing"; }
+[ -s "$shot" ] || fail "no screenshot"
+echo "paired to the hot station, its order shown; screenshot $shot"
+
+# The token lives in the DPAPI store of the Wine user, and nowhere in the settings (the registry).
+"$wineserver" -w
+key=$(printf deviceToken | od -An -tx1 | tr -d ' \n')
+stored=$(find "$WINEPREFIX/drive_c/users" -path "*/AppData/Local/Vemba/kds/secure/k-$key.dpapi" | head -1)
+[ -n "$stored" ] && [ -s "$stored" ] || fail "no device token in the DPAPI store"
+grep -q 'Software\\\\Vemba\\\\kds' "$WINEPREFIX/user.reg" || fail "no settings in the registry"
+if sed -n '/Software\\\\Vemba\\\\kds/,/^$/p' "$WINEPREFIX/user.reg" | grep -qi token; then
+  fail "a token is in the settings"
+fi
+echo "device token in the DPAPI store ($(basename "$stored")), not in the settings"
+
+# Restarted, it comes back bound: the token was read back from the store.
+# shellcheck disable=SC2086
+run "$scratch/restart.log" $links --report-frames --exit-on-frame station ||
+  { cat "$scratch/restart.log"; fail "restart"; }
+grep -q "KDS: first frame station" "$scratch/restart.log" && ! grep -q "KDS: first frame bind" "$scratch/restart.log" ||
+  { cat "$scratch/restart.log"; fail "restart did not come back bound"; }
+echo "restarted: back on the station screen without signing in"
+
+echo "== start to the first frame (not asserted)"
+# Bound now, the program opens on its launch view while it loads the station.
+for attempt in 1 2 3; do
+  start=$(now_ms)
+  # shellcheck disable=SC2086
+  (cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --report-frames --exit-on-frame launch) \
+    >"$scratch/launch.log" 2>&1 &
+  launched=$!
+  seen=""
+  while [ -z "$seen" ] && kill -0 $launched 2>/dev/null; do
+    grep -q "^KDS: first frame launch" "$scratch/launch.log" && seen=$(now_ms)
+    sleep 0.01
+  done
+  wait $launched || { cat "$scratch/launch.log"; fail "launch view"; }
+  # Gone before the line was seen: its exit is the upper bound.
+  [ -n "$seen" ] || ! grep -q "^KDS: first frame launch" "$scratch/launch.log" || seen=$(now_ms)
+  inside=$(sed -n 's/^KDS: first frame launch at \([0-9]*\) ms.*/\1/p' "$scratch/launch.log")
+  [ -n "$inside" ] && [ -n "$seen" ] || { cat "$scratch/launch.log"; fail "no launch view"; }
+  echo "run $attempt: launch view's first frame $((seen - start)) ms after the start ($inside ms after the entry)"
+done
+
+echo "== one copy at a time"
+printf 'wait stationScreen 60\npause 30\nquit\n' >"$scratch/hold.txt"
+# shellcheck disable=SC2086
+(cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --drive "Z:$scratch/hold.txt") >"$scratch/first.log" 2>&1 &
+first=$!
+for _ in $(seq 600); do
+  grep -q "KDS: drive pause" "$scratch/first.log" && break
+  kill -0 $first 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "KDS: drive pause" "$scratch/first.log" || { cat "$scratch/first.log"; fail "first copy"; }
+# What the display shows: the window is on screen once drawn (not left hidden).
+sleep 1
+import -window root "$dir/windows-screen.png"
+spread=$(convert "$dir/windows-screen.png" -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "the screen shows no window (spread $spread)"
+start=$(now_ms)
+status=0
+(cd "$app" && timeout 30 "$wine" ./vemba_kds.exe $links) >"$scratch/second.log" 2>&1 || status=$?
+took=$(($(now_ms) - start))
+grep -q "KDS: the program is running already" "$scratch/second.log" && [ $status -eq 0 ] ||
+  { cat "$scratch/second.log"; fail "the second copy did not leave (exit $status)"; }
+kill -0 $first 2>/dev/null || fail "the first copy ended"
+echo "second copy left in $took ms; the first runs on"
+status=0
+wait $first || status=$?
+[ $status -eq 0 ] || { cat "$scratch/first.log"; fail "first copy's exit $status"; }
+
+echo "== placement for the monitor's DPI"
+# Wine takes the DPI from the registry when a program starts. Without a window manager Wine's X
+# window is the client area; the frame around it is (x - origin) wide at the sides and below.
+printf 'wait stationScreen 60\npause 3\nquit\n' >"$scratch/placed.txt"
+for dpi in 96 144; do
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
+  "$wineserver" -w
+  # shellcheck disable=SC2086
+  (cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --drive "Z:$scratch/placed.txt") >"$scratch/placed.log" 2>&1 &
+  placed=$!
+  for _ in $(seq 600); do
+    grep -q "KDS: drive pause" "$scratch/placed.log" && break
+    sleep 0.1
+  done
+  window=$(xdotool search --onlyvisible --name "Vemba" | head -1)
+  [ -n "$window" ] || { cat "$scratch/placed.log"; fail "no window at $dpi dpi"; }
+  geometry=$(xdotool getwindowgeometry --shell "$window")
+  x=$(echo "$geometry" | sed -n 's/^X=//p'); y=$(echo "$geometry" | sed -n 's/^Y=//p')
+  w=$(echo "$geometry" | sed -n 's/^WIDTH=//p'); h=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+  origin_px=$((10 * dpi / 96))
+  side=$((x - origin_px)); top=$((y - origin_px))
+  outer="$origin_px,$origin_px $((w + 2 * side))x$((h + top + side))"
+  expected="$origin_px,$origin_px $((1280 * dpi / 96))x$((720 * dpi / 96))"
+  [ "$outer" = "$expected" ] || fail "at $dpi dpi the window is at $outer, not $expected"
+  echo "at $dpi dpi: window at $outer"
+  wait $placed || fail "the program at $dpi dpi did not end cleanly"
+done
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+"$wineserver" -w
+
+echo "== the branch edge server, pinned"
+# A fresh Wine prefix (its own DPAPI keys and settings) paired to the server; the program runs on
+# the station screen for a while, long enough to move to an announced edge server.
+pair_and_run() {
+  name=$1
+  seconds=$2
+  export WINEPREFIX="$scratch/prefix-$name"
+  "$wine" wineboot --init >/dev/null 2>&1
+  cat >"$scratch/$name.txt" <<EOF
+wait phoneField 60
+type phoneField $phone
+type passwordField $password
+tap signInButton
+wait bindOption-KDS_STATION:st-hot 60
+tap bindOption-KDS_STATION:st-hot chosen
+tap bindButton
+wait stationScreen 60
+pause $seconds
+quit
+EOF
+  status=0
+  # shellcheck disable=SC2086
+  run "$scratch/$name.log" $links --drive "Z:$scratch/$name.txt" || status=$?
+  [ $status -eq 0 ] || { cat "$scratch/$name.log"; fail "$name: pairing (exit $status)"; }
+  "$wineserver" -k 2>/dev/null || true
+}
+openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost \
+  -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -days 2 \
+  -keyout "$scratch/edge-key.pem" -out "$scratch/edge-cert.pem" 2>/dev/null
+edge_tls="--edge-tls-cert $scratch/edge-cert.pem --edge-tls-key $scratch/edge-key.pem"
+
+# The right pin: the server announces its own edge with the certificate's SHA-256.
+# shellcheck disable=SC2086
+serve "$scratch/edge-right.log" --log --edge-port 0 $edge_tls
+pair_and_run edge-right 25
+grep -q " edge GET /api/v1/kds/stations/st-hot/tasks 200" "$scratch/edge-right.log" ||
+  { cat "$scratch/edge-right.log"; fail "the program did not move to the pinned edge server"; }
+# The live channel follows the server: with it up over wss:// the program fetches every 10 s, without
+# it every 5 s.
+gap=$(grep " edge GET /api/v1/kds/stations/st-hot/tasks 200" "$scratch/edge-right.log" |
+  awk '{ split($1, t, ":"); now = t[1] * 3600 + t[2] * 60 + t[3]; if (NR > 1) gap = now - last; last = now }
+       END { printf "%.1f", gap }')
+awk -v g="$gap" 'BEGIN { exit !(g >= 8) }' ||
+  { cat "$scratch/edge-right.log"; fail "no live channel to the edge server (fetches $gap s apart)"; }
+echo "right pin: the program moved to the edge server over HTTPS, its live channel over WSS (fetches $gap s apart)"
+
+# A wrong pin: the edge (served by another local server) is announced with another fingerprint.
+# shellcheck disable=SC2086
+serve "$scratch/edge-only.log" --log --edge-port 0 $edge_tls
+edge_url=$(sed -n 's/^branch edge server: \(https[^ ]*\) .*/\1/p' "$scratch/edge-only.log")
+[ -n "$edge_url" ] || fail "no edge server"
+serve "$scratch/edge-wrong.log" --log --edge-url "$edge_url" \
+  --edge-fingerprint 0000000000000000000000000000000000000000000000000000000000000000
+pair_and_run edge-wrong 15
+if grep -q "^[0-9:.]* edge " "$scratch/edge-only.log"; then
+  cat "$scratch/edge-only.log"
+  fail "the program talked to an edge server whose certificate does not match the pin"
+fi
+grep -q "GET /api/v1/kds/stations/st-hot/tasks 200" "$scratch/edge-wrong.log" ||
+  { cat "$scratch/edge-wrong.log"; fail "the program did not stay on the cloud server"; }
+echo "wrong pin: the edge server refused, the program stayed on the cloud server"
+
+echo "== the Windows program passed its tests"
