@@ -113,6 +113,7 @@ bool DevServer::start(QString *error)
     frontConfig.control = config_.control;
     frontConfig.certificate = config_.tlsCertificate;
     frontConfig.key = config_.tlsKey;
+    frontConfig.limits = config_.limits;
     if (!config_.tlsCertFile.isEmpty() || !config_.tlsKeyFile.isEmpty()) {
         if (config_.tlsCertFile.isEmpty() || config_.tlsKeyFile.isEmpty()) {
             why = QStringLiteral("TLS needs both a certificate and a key");
@@ -185,6 +186,7 @@ HttpFront *DevServer::startEdge(const QSslCertificate &certificate, const QSslKe
     edgeConfig.control = config_.control;
     edgeConfig.certificate = certificate;
     edgeConfig.key = key;
+    edgeConfig.limits = config_.limits;
     auto edge = makeFront(edgeConfig);
     if (!edge->start(error))
         return nullptr;

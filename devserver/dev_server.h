@@ -42,6 +42,8 @@ struct Config {
     QSslCertificate tlsCertificate;
     QSslKey tlsKey;
 
+    HttpLimits limits;              // sizes and time-outs of every listener
+
     bool log = false;               // the readable request log
     FILE *logStream = stdout;
 

@@ -123,7 +123,6 @@ private slots:
         config.port = first.port();
         DevServer second(config);
         QString error;
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^listen failed")));
         QVERIFY(!second.start(&error));
         QVERIFY(error.contains(QString::number(first.port())));
     }
