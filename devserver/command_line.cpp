@@ -92,9 +92,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption noProbe(QStringLiteral("no-probe"), QStringLiteral("Do not answer the connectivity probe."));
     const QCommandLineOption noControl(QStringLiteral("no-control"), QStringLiteral("Turn the /_control endpoint off."));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Print a line per request: method, path, status, time."));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Folder of the database that keeps the network across runs (default: "
+                                                    "%1).").arg(Store::defaultFolder()),
+                                     QStringLiteral("folder"));
+    const QCommandLineOption inMemory(QStringLiteral("in-memory"),
+                                      QStringLiteral("Keep the network in memory only: nothing is kept after the run."));
+    const QCommandLineOption resetData(QStringLiteral("reset-data"),
+                                       QStringLiteral("Throw the saved network away and begin with the demo afresh."));
     parser.addOptions({help, host, port, basePath, adminPhone, adminPassword, adminTotp, adminTotpSecret, testAccounts,
                        seed, rate, quiet, tlsCert, tlsKey, edgePort, edgeCert, edgeKey, edgeUrl, edgeFingerprint,
-                       networkCode, minVersion, environment, brandColor, logoUrl, noDirectory, noProbe, noControl, log});
+                       networkCode, minVersion, environment, brandColor, logoUrl, noDirectory, noProbe, noControl, log,
+                       dataDir, inMemory, resetData});
     result.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -197,6 +206,19 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     config.probe = !parser.isSet(noProbe);
     config.control = !parser.isSet(noControl);
     config.log = parser.isSet(log);
+    config.inMemory = parser.isSet(inMemory);
+    config.resetData = parser.isSet(resetData);
+    if (parser.isSet(dataDir)) {
+        if (config.inMemory) {
+            result.error = QStringLiteral("--data-dir and --in-memory exclude each other");
+            return result;
+        }
+        config.dataDir = parser.value(dataDir);
+        if (config.dataDir.trimmed().isEmpty()) {
+            result.error = QStringLiteral("--data-dir wants a folder");
+            return result;
+        }
+    }
     return result;
 }
 
@@ -226,6 +248,12 @@ QStringList startLines(DevServer &server)
     if (HttpFront *edge = server.edge())
         lines.append(QStringLiteral("branch edge server: %1 (certificate SHA-256 %2)")
                          .arg(edge->baseUrlText(), edge->certificateFingerprint()));
+    if (server.dataFile().isEmpty())
+        lines.append(QStringLiteral("data: in memory, nothing is kept after this run"));
+    else
+        lines.append(QStringLiteral("data: %1 (%2)").arg(server.dataFile(), server.restored()
+                                                                               ? QStringLiteral("the network of the last run")
+                                                                               : QStringLiteral("a new demo network")));
     const Company *company = server.network().kitchen().company(demo.companyId);
     lines.append(QStringLiteral("network \"%1\", code %2; directory %3").arg(company->name, company->code,
                                 server.config().directory ? server.base() : QStringLiteral("off")));

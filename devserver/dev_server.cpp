@@ -57,6 +57,7 @@ Config Config::forTests()
 {
     Config config;
     config.port = 0;
+    config.inMemory = true;
     config.ordersPerMinute = 0;
     config.initialOrders = 0;
     config.testAccounts = true;
@@ -81,6 +82,26 @@ DevServer::DevServer(Config config, QObject *parent) : QObject(parent), config_(
     options.testAccounts = config_.testAccounts;
     options.testPassword = config_.testPassword;
     demo_ = DemoNetwork::build(*network_, options);
+
+    auto store = std::make_unique<Store>();
+    QString why;
+    if (!store->open(config_.dataDir, config_.inMemory, config_.resetData, &why)) {
+        storeError_ = why;
+    } else if (store->hasNetwork()) {
+        std::vector<Account> built;
+        for (const Account *account : network_->accounts().all())
+            built.push_back(*account);
+        if (store->load(*network_, &why) && DemoNetwork::adopt(*network_, demo_, options, built, &why))
+            restored_ = true;
+        else
+            storeError_ = why;
+    }
+    if (storeError_.isEmpty() && !store->save(*network_, &why))
+        storeError_ = QStringLiteral("cannot write the network: %1").arg(why);
+    if (storeError_.isEmpty()) {
+        store_ = std::move(store);
+        network_->setStore(store_.get());
+    }
     scenario_ = std::make_unique<Scenario>(*network_, demo_, config_.seed);
     connect(network_.get(), &Network::eventApplied, this, &DevServer::eventApplied);
 }
@@ -90,6 +111,14 @@ DevServer::~DevServer()
     scenario_.reset();
     edge_.reset();
     front_.reset();
+    network_->persist();
+    network_->setStore(nullptr);
+    store_.reset();
+}
+
+QString DevServer::dataFile() const
+{
+    return store_ ? store_->fileName() : QString();
 }
 
 std::unique_ptr<HttpFront> DevServer::makeFront(FrontConfig frontConfig)
@@ -103,6 +132,11 @@ std::unique_ptr<HttpFront> DevServer::makeFront(FrontConfig frontConfig)
 
 bool DevServer::start(QString *error)
 {
+    if (!storeError_.isEmpty()) {
+        if (error)
+            *error = storeError_;
+        return false;
+    }
     QString why;
     FrontConfig frontConfig;
     frontConfig.host = config_.host;
@@ -158,8 +192,9 @@ bool DevServer::start(QString *error)
     }
 
     if (config_.ordersPerMinute > 0) {
-        for (int i = 0; i < config_.initialOrders; ++i)
-            scenario_->addOrder();
+        if (!restored_)
+            for (int i = 0; i < config_.initialOrders; ++i)
+                scenario_->addOrder();
         scenario_->start(config_.ordersPerMinute);
     }
     return true;
@@ -222,6 +257,7 @@ HttpFront *DevServer::frontNamed(const QString &name)
 void DevServer::apply(const Change &change)
 {
     network_->publish(change);
+    network_->persist();
 }
 
 DeviceHandle DevServer::bindDevice(const NewDevice &seed)
@@ -236,6 +272,7 @@ DeviceHandle DevServer::bindDevice(const NewDevice &seed)
                     : filled.kind == QLatin1String("ASSEMBLY")     ? QStringLiteral("Экран сборки")
                                                                    : QStringLiteral("Экран готовности");
     const Devices::Issued issued = network_->devices().bind(filled, network_->now());
+    network_->persist();
     return {issued.deviceId, issued.token};
 }
 
@@ -256,7 +293,9 @@ DeviceHandle DevServer::bindBoard(const QString &name)
 
 bool DevServer::unbindDevice(const QString &deviceId)
 {
-    return network_->unbindDevice(deviceId);
+    const bool unbound = network_->unbindDevice(deviceId);
+    network_->persist();
+    return unbound;
 }
 
 void DevServer::patchDevice(const QString &deviceId, const QJsonObject &overrides)
@@ -285,6 +324,7 @@ QString DevServer::addAccount(const NewAccount &seed)
     const QString id = network_->accounts().add(filled);
     if (front_)
         network_->directory().addPhoneServer(filled.phone, front_->baseUrlText());
+    network_->persist();
     return id;
 }
 
@@ -293,7 +333,9 @@ QString DevServer::personToken(const QString &phone)
     const Account *account = network_->accounts().byLogin(phone);
     if (!account)
         throw std::invalid_argument("no such account");
-    return network_->accounts().issueToken(account->id, account->companyIds.value(0));
+    const QString token = network_->accounts().issueToken(account->id, account->companyIds.value(0));
+    network_->persist();
+    return token;
 }
 
 SeededOrder DevServer::addOrder(const NewOrder &seed)

@@ -69,7 +69,13 @@ public:
     const AppliedEvent &recordApplied(AppliedEvent event);
     QList<AppliedEvent> appliedFor(const QString &deviceId) const;
     QList<AppliedEvent> allApplied() const;
+    const QList<AppliedEvent> &appliedRecords() const { return applied_; }
     void clearApplied();
+
+    // The records as they stand (for the database), and putting them back at start.
+    const std::vector<std::unique_ptr<Device>> &records() const { return devices_; }
+    quint64 nextIdValue() const { return nextId_; }
+    void restore(std::vector<Device> devices, QList<AppliedEvent> applied, quint64 nextId);
 
 private:
     std::vector<std::unique_ptr<Device>> devices_;

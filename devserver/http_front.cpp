@@ -352,8 +352,11 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
             answer(ApiReply::error(ApiError::notFound(), api.lang()));
         else if (!api.peer.isLoopback())
             answer(ApiReply::error(ApiError::forbidden(texts::forbidden), api.lang()));
-        else
-            answer(control_(*this, control));
+        else {
+            const ApiReply reply = control_(*this, control);
+            network_.persist();
+            answer(reply);
+        }
         return;
     }
 
@@ -376,6 +379,8 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
         reply.contentType = decision.contentType;
     } else {
         reply = route(api, fullPath);
+        if (api.method != "GET")
+            network_.persist();  // what the request changed is kept before it is answered (reads change nothing)
     }
     if (decision.action == Action::nonJson) {
         reply.contentType = "text/html; charset=utf-8";

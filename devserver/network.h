@@ -37,6 +37,8 @@ struct StoredReply {
 // The whole state of one restaurant network's server, shared by every listener that serves it (the cloud
 // address and a branch edge address alike): kitchen, accounts, devices, the directory and the server clock.
 // Every change goes through publish(), which tells the live channels.
+class Store;
+
 class Network : public QObject {
     Q_OBJECT
 public:
@@ -49,8 +51,11 @@ public:
     qint64 clockOffset() const { return clockOffset_; }
 
     KitchenModel &kitchen() { return kitchen_; }
+    const KitchenModel &kitchen() const { return kitchen_; }
     Accounts &accounts() { return accounts_; }
+    const Accounts &accounts() const { return accounts_; }
     Devices &devices() { return devices_; }
+    const Devices &devices() const { return devices_; }
     Directory &directory() { return directory_; }
     ServerSettings &settings() { return settings_; }
 
@@ -63,6 +68,14 @@ public:
 
     std::optional<StoredReply> storedReply(const QByteArray &key) const;
     void storeReply(const QByteArray &key, const StoredReply &reply);
+    // The stored replies, oldest first (for the database), and putting them back at start.
+    QList<QByteArray> storedReplyKeys() const { return replyOrder_; }
+    void restoreReplies(const QList<QPair<QByteArray, StoredReply>> &replies);
+
+    // The database that keeps this network; persist() writes to it whatever changed since the last time (the
+    // listeners call it after every request, the scenario after its steps). Without one it does nothing.
+    void setStore(Store *store) { store_ = store; }
+    bool persist();
 
     // While somebody holds it, the clock is watched every second for changes that need no request (a pre-order
     // coming due, a hold ending, lateness); the live channels hold it while they have connections.
@@ -88,6 +101,8 @@ private:
     QHash<QString, QByteArray> digests_;
     QTimer clock_;
     int clockHolds_ = 0;
+    Store *store_ = nullptr;
+    bool persistFailed_ = false;
 };
 
 } // namespace devserver

@@ -110,6 +110,7 @@ SeededOrder Scenario::addOrder()
     change.assembly = true;
     change.board = true;
     network_.publish(change);
+    network_.persist();
     emit orderAdded(seeded.orderId);
     return seeded;
 }
@@ -145,6 +146,7 @@ void Scenario::step()
     for (const QString &orderId : due)
         network_.publish(kitchen.pickUp(orderId, now));
     kitchen.prune(now.addSecs(-3600));
+    network_.persist();
 }
 
 } // namespace devserver
