@@ -336,6 +336,7 @@ void ApiRoutes::authorise(Context &c, Auth auth)
         c.device = network_.devices().byToken(token);
         if (!c.device)
             throw ApiError::unauthorized(texts::deviceUnauthorized);
+        c.device->lastSeenAt = c.now;
         c.actor = network_.actorOf(*c.device);
         return;
     }

@@ -103,6 +103,12 @@ DevServer::DevServer(Config config, QObject *parent) : QObject(parent), config_(
         network_->setStore(store_.get());
     }
     scenario_ = std::make_unique<Scenario>(*network_, demo_, config_.seed);
+    scenario_->setOnline([this](const QString &deviceId) {
+        for (HttpFront *front : {front_.get(), edge_.get()})
+            if (front && front->realtime().devicesOnline().contains(deviceId))
+                return true;
+        return false;
+    });
     connect(network_.get(), &Network::eventApplied, this, &DevServer::eventApplied);
 }
 
@@ -192,10 +198,13 @@ bool DevServer::start(QString *error)
     }
 
     if (config_.ordersPerMinute > 0) {
-        if (!restored_)
+        if (!restored_) {
+            scenario_->seedStopList();
             for (int i = 0; i < config_.initialOrders; ++i)
-                scenario_->addOrder();
+                i == 0 ? scenario_->addTwoStationOrder() : scenario_->addOrder();
+        }
         scenario_->start(config_.ordersPerMinute);
+        scenario_->startKitchen(config_.pace);
     }
     return true;
 }

@@ -36,7 +36,8 @@ struct Config {
 
     quint32 seed = 1;
     double ordersPerMinute = 2;     // 0: quiet, no generated orders
-    int initialOrders = 4;          // orders made at start when not quiet
+    int initialOrders = 4;          // orders made at the start of a new network when not quiet (the first cooked at two stations)
+    ScenarioPace pace;              // how fast the scenario's kitchen works (when not quiet)
 
     QString tlsCertFile;            // PEM files for HTTPS/WSS; or give the certificate and key directly
     QString tlsKeyFile;

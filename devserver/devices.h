@@ -34,6 +34,7 @@ struct Device {
     QString screenTheme = QStringLiteral("DARK");
     int readyUndoSeconds = 5;
     QJsonObject overrides;  // keys replacing those of the device record ("voice": null included)
+    QDateTime lastSeenAt;   // its last request (not kept across runs)
 };
 
 // A kitchen action the server applied, in the order applied.
