@@ -24,6 +24,7 @@ struct ApiRequest {
     HeaderList headers;
     QByteArray body;
     QHostAddress peer;
+    QString base;  // the base address as the client reached it ("http://127.0.0.1:3000/api/v1")
 
     QByteArray header(const QByteArray &name) const;
     Lang lang() const { return langOf(header("accept-language")); }

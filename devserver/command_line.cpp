@@ -84,9 +84,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                                         "empty answers 404)."),
                                          QStringLiteral("word"), config.environment);
     const QCommandLineOption brandColor(QStringLiteral("brand-color"),
-                                        QStringLiteral("Brand colour of \"/network-theme\" (default #15803D)."),
+                                        QStringLiteral("Brand colour of \"/network-theme\" and of the logo the server draws (default "
+                                                       "#C2410C)."),
                                         QStringLiteral("#rrggbb"), config.brandColor);
-    const QCommandLineOption logoUrl(QStringLiteral("logo-url"), QStringLiteral("Logo address of the network theme."),
+    const QCommandLineOption logoUrl(QStringLiteral("logo-url"), QStringLiteral("Logo address of the network theme (default: the logo the server draws, "
+                                                   "at <base>/network-logo.png)."),
                                      QStringLiteral("url"));
     const QCommandLineOption noDirectory(QStringLiteral("no-directory"), QStringLiteral("Do not play the directory service."));
     const QCommandLineOption noProbe(QStringLiteral("no-probe"), QStringLiteral("Do not answer the connectivity probe."));

@@ -56,7 +56,7 @@ struct Config {
     QString networkCode = QStringLiteral("K7M4PX");
     QString minKdsVersion;
     QString environment = QStringLiteral("development");
-    QString brandColor = QStringLiteral("#15803D");
+    QString brandColor = QStringLiteral("#C2410C");
     QString logoUrl;
 
     bool directory = true;          // also play the directory service (below the base path)

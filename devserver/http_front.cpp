@@ -260,6 +260,24 @@ QByteArray HttpFront::render(const ApiReply &reply, bool head, bool close) const
     return out;
 }
 
+QString HttpFront::baseAsReached(const HeaderList &headers) const
+{
+    // The host and port the client asked for (a server on 0.0.0.0 is reached under many names), when it is one.
+    QUrl url = baseUrl();
+    for (const auto &[key, value] : headers) {
+        if (key.compare("host", Qt::CaseInsensitive) != 0)
+            continue;
+        QUrl asked;
+        asked.setScheme(url.scheme());
+        asked.setAuthority(QString::fromLatin1(value), QUrl::StrictMode);
+        if (asked.isValid() && !asked.host().isEmpty() && asked.userInfo().isEmpty()) {
+            url.setHost(asked.host());
+            url.setPort(asked.port());
+        }
+    }
+    return url.toString();
+}
+
 ApiReply HttpFront::gatewayPage(int status)
 {
     ApiReply reply;
@@ -322,6 +340,7 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
     api.headers = headers;
     api.body = std::move(incoming.body);
     api.peer = incoming.peer;
+    api.base = baseAsReached(headers);
     const bool close = head.close;
 
     RecordedRequest record{network_.now(), api.method, fullPath, url.query(QUrl::FullyEncoded), headers, api.body, 0};

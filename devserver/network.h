@@ -22,7 +22,7 @@ struct ServerSettings {
     QString serverVersion = QStringLiteral("0.1.0-dev");
     QString minKdsVersion;                               // empty: no minimum
     QString environment = QStringLiteral("development");  // the word of "/.well-known/kelmar-environment"
-    QString brandColor = QStringLiteral("#15803D");
+    QString brandColor = QStringLiteral("#C2410C");
     QString logoUrl;
     QJsonArray voicePhrases;  // the branch's phrases, {"event", "textRu", "textKk"}
 };
