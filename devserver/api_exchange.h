@@ -24,7 +24,8 @@ struct ApiRequest {
     HeaderList headers;
     QByteArray body;
     QHostAddress peer;
-    QString base;  // the base address as the client reached it ("http://127.0.0.1:3000/api/v1")
+    QString origin;  // the server as the client reached it ("http://127.0.0.1:3000")
+    QString base;    // the base address as the client reached it ("http://127.0.0.1:3000/api/v1")
 
     QByteArray header(const QByteArray &name) const;
     Lang lang() const { return langOf(header("accept-language")); }
@@ -40,7 +41,7 @@ public:
     virtual QByteArray read(qint64 offset, qint64 maxBytes) = 0;
 
     qint64 bytesPerSecond = 0;  // 0: as fast as the client takes them
-    qint64 cutAfter = -1;       // drop the connection after this many bytes of the body; -1: never
+    qint64 cutAfter = -1;       // close the connection after this many bytes of the body; -1: never
 };
 
 // One reply: status, body and any extra headers ("date" and the length are added when it is written).

@@ -102,10 +102,32 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                       QStringLiteral("Keep the network in memory only: nothing is kept after the run."));
     const QCommandLineOption resetData(QStringLiteral("reset-data"),
                                        QStringLiteral("Throw the saved network away and begin with the demo afresh."));
+    const QCommandLineOption releaseVersion(QStringLiteral("release-version"),
+                                            QStringLiteral("Version of the release in /manifest.json (default 0.1.0: the "
+                                                           "program itself)."),
+                                            QStringLiteral("version"));
+    const QCommandLineOption releaseBuild(QStringLiteral("release-build"),
+                                          QStringLiteral("Build of that release (default 17)."), QStringLiteral("n"));
+    const QCommandLineOption releaseNewer(QStringLiteral("release-newer"),
+                                          QStringLiteral("Offer a newer release: 0.1.1 build 18."));
+    const QCommandLineOption releaseSize(QStringLiteral("release-size"),
+                                         QStringLiteral("Bytes of the installer (default 262144)."), QStringLiteral("bytes"));
+    const QCommandLineOption releaseLarge(QStringLiteral("release-large"),
+                                          QStringLiteral("A 200 MB installer (made while it is sent)."));
+    const QCommandLineOption releaseWrongDigest(QStringLiteral("release-wrong-digest"),
+                                                QStringLiteral("The manifest's sha256 does not match the installer."));
+    const QCommandLineOption releaseRate(QStringLiteral("release-rate"),
+                                         QStringLiteral("Send the installer at most this many bytes a second."),
+                                         QStringLiteral("bytes"));
+    const QCommandLineOption releaseFail(QStringLiteral("release-fail"),
+                                         QStringLiteral("The installer download fails: status (503) or cut (the "
+                                                        "connection drops halfway)."),
+                                         QStringLiteral("how"));
     parser.addOptions({help, host, port, basePath, adminPhone, adminPassword, adminTotp, adminTotpSecret, testAccounts,
                        seed, rate, quiet, tlsCert, tlsKey, edgePort, edgeCert, edgeKey, edgeUrl, edgeFingerprint,
                        networkCode, minVersion, environment, brandColor, logoUrl, noDirectory, noProbe, noControl, log,
-                       dataDir, inMemory, resetData});
+                       dataDir, inMemory, resetData, releaseVersion, releaseBuild, releaseNewer, releaseSize,
+                       releaseLarge, releaseWrongDigest, releaseRate, releaseFail});
     result.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -220,6 +242,34 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             result.error = QStringLiteral("--data-dir wants a folder");
             return result;
         }
+    }
+    ReleaseSettings &release = config.release;
+    if (parser.isSet(releaseNewer))
+        release.makeNewer();
+    if (parser.isSet(releaseVersion))
+        release.version = parser.value(releaseVersion);
+    if (parser.isSet(releaseBuild)) {
+        if (!number(releaseBuild, -1000000, 1000000000, &value))
+            return result;
+        release.build = int(value);
+    }
+    if (parser.isSet(releaseLarge))
+        release.size = ReleaseSettings::largeSize;
+    if (parser.isSet(releaseSize)) {
+        if (!number(releaseSize, 1, ReleaseSettings::maxSize, &value))
+            return result;
+        release.size = value;
+    }
+    release.wrongDigest = parser.isSet(releaseWrongDigest);
+    if (parser.isSet(releaseRate)) {
+        if (!number(releaseRate, 1, 1LL << 40, &value))
+            return result;
+        release.bytesPerSecond = value;
+    }
+    release.failure = parser.value(releaseFail);
+    if (const auto problem = release.problem()) {
+        result.error = *problem;
+        return result;
     }
     return result;
 }

@@ -73,6 +73,7 @@ DevServer::DevServer(Config config, QObject *parent) : QObject(parent), config_(
     network_->settings().environment = config_.environment;
     network_->settings().brandColor = config_.brandColor;
     network_->settings().logoUrl = config_.logoUrl;
+    network_->release().settings = config_.release;
     DemoOptions options;
     options.networkCode = config_.networkCode;
     options.adminPhone = config_.adminPhone;
@@ -141,6 +142,11 @@ bool DevServer::start(QString *error)
     if (!storeError_.isEmpty()) {
         if (error)
             *error = storeError_;
+        return false;
+    }
+    if (const auto problem = config_.release.problem()) {
+        if (error)
+            *error = *problem;
         return false;
     }
     QString why;

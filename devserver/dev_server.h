@@ -59,6 +59,8 @@ struct Config {
     QString brandColor = QStringLiteral("#C2410C");
     QString logoUrl;
 
+    ReleaseSettings release;        // the release of "/manifest.json" and its installer under "/releases/"
+
     bool directory = true;          // also play the directory service (below the base path)
     bool probe = true;              // also answer the connectivity probe ("/generate_204")
     bool control = true;            // "/_control/..." from loopback

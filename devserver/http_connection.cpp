@@ -311,7 +311,10 @@ void HttpConnection::pump()
             return;
         }
         if (stream_->cutAfter >= 0 && streamSent_ >= stream_->cutAfter) {
-            abort();
+            // What was made is sent, then the connection closes short of the length it announced.
+            stream_.reset();
+            pace_.stop();
+            closeWhenWritten();
             return;
         }
         if (unsentOf(socket_) >= writeBacklog) {

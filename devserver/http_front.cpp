@@ -3,6 +3,7 @@
 #include "devserver/api_routes.h"
 #include "devserver/directory_routes.h"
 #include "devserver/network.h"
+#include "devserver/release.h"
 #include "devserver/texts.h"
 #include "devserver/time_text.h"
 
@@ -260,10 +261,10 @@ QByteArray HttpFront::render(const ApiReply &reply, bool head, bool close) const
     return out;
 }
 
-QString HttpFront::baseAsReached(const HeaderList &headers) const
+QString HttpFront::originAsReached(const HeaderList &headers) const
 {
     // The host and port the client asked for (a server on 0.0.0.0 is reached under many names), when it is one.
-    QUrl url = baseUrl();
+    QUrl url = origin();
     for (const auto &[key, value] : headers) {
         if (key.compare("host", Qt::CaseInsensitive) != 0)
             continue;
@@ -303,6 +304,28 @@ ApiReply HttpFront::route(const ApiRequest &request, const QString &fullPath)
     }
     if (config_.probe && fullPath == config_.probePath)
         return ApiReply::empty(204);
+    if (fullPath == QLatin1String("/manifest.json") || fullPath.startsWith(QLatin1String("/releases/"))) {
+        if (request.method != "GET")
+            return ApiReply::error(ApiError(405, QStringLiteral("METHOD_NOT_ALLOWED"), texts::methodNotAllowed), lang);
+        Release &release = network_.release();
+        if (fullPath == QLatin1String("/manifest.json"))
+            return ApiReply::json(release.manifest(request.origin));
+        if (fullPath.mid(int(qstrlen("/releases/"))) != release.fileName())
+            return ApiReply::error(ApiError::notFound(), lang);
+        if (release.settings.failure == QLatin1String("status")) {
+            ApiReply unavailable;
+            unavailable.status = 503;
+            unavailable.contentType = "text/plain; charset=utf-8";
+            unavailable.body = "The installer cannot be downloaded now.\n";
+            return unavailable;
+        }
+        ApiReply installer;
+        installer.contentType = "application/octet-stream";
+        installer.stream = release.installer();
+        installer.headers.append(qMakePair(QByteArray("Content-Disposition"),
+                                           "attachment; filename=\"" + release.fileName().toUtf8() + '"'));
+        return installer;
+    }
     const QString &base = config_.basePath;
     if (fullPath == base || fullPath.startsWith(base + QLatin1Char('/'))) {
         if (config_.api && request.path == QLatin1String("/realtime"))
@@ -340,7 +363,8 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
     api.headers = headers;
     api.body = std::move(incoming.body);
     api.peer = incoming.peer;
-    api.base = baseAsReached(headers);
+    api.origin = originAsReached(headers);
+    api.base = api.origin + config_.basePath;
     const bool close = head.close;
 
     RecordedRequest record{network_.now(), api.method, fullPath, url.query(QUrl::FullyEncoded), headers, api.body, 0};

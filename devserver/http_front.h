@@ -89,7 +89,7 @@ private:
     bool onUpgrade(HttpConnection &connection, const RequestHead &head, quint64 slot);
     ApiReply route(const ApiRequest &request, const QString &fullPath);
     QByteArray render(const ApiReply &reply, bool head, bool close) const;
-    QString baseAsReached(const HeaderList &headers) const;
+    QString originAsReached(const HeaderList &headers) const;
     static ApiReply gatewayPage(int status);
 
     Network &network_;

@@ -5,6 +5,7 @@
 #include "devserver/devices.h"
 #include "devserver/directory.h"
 #include "devserver/kitchen_model.h"
+#include "devserver/release.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -58,6 +59,8 @@ public:
     const Devices &devices() const { return devices_; }
     Directory &directory() { return directory_; }
     ServerSettings &settings() { return settings_; }
+    // The release offered to the program's self-update (the maker's manifest, played here).
+    Release &release() { return release_; }
 
     QJsonObject deviceJson(const Device &device) const;
     QJsonObject networkInfo(const QString &companyId) const;
@@ -96,6 +99,7 @@ private:
     Devices devices_;
     Directory directory_;
     ServerSettings settings_;
+    Release release_;
     QHash<QByteArray, StoredReply> replies_;
     QQueue<QByteArray> replyOrder_;
     QHash<QString, QByteArray> digests_;

@@ -106,6 +106,8 @@ private slots:
         QTest::newRow("host not an address") << QStringList{QStringLiteral("--host"), QStringLiteral("kitchen.example")} << 2;
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << 2;
         QTest::newRow("negative rate") << QStringList{QStringLiteral("--orders-per-minute"), QStringLiteral("-1")} << 2;
+        QTest::newRow("unknown download failure") << QStringList{QStringLiteral("--release-fail"), QStringLiteral("later")} << 2;
+        QTest::newRow("empty installer") << QStringList{QStringLiteral("--release-size"), QStringLiteral("0")} << 2;
         QTest::newRow("folder and memory") << QStringList{QStringLiteral("--data-dir"), QStringLiteral("/tmp/x"),
                                                           QStringLiteral("--in-memory")} << 2;
     }
