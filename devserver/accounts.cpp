@@ -141,6 +141,36 @@ QString Accounts::add(const NewAccount &seed)
     return id;
 }
 
+QString Accounts::adopt(Account account)
+{
+    account.id = QStringLiteral("u-%1").arg(nextId_++);
+    const QString id = account.id;
+    accounts_.push_back(std::make_unique<Account>(std::move(account)));
+    return id;
+}
+
+void Accounts::remove(const QString &accountId)
+{
+    const QString id = accountId;  // the caller's may live in the record that goes
+    std::erase_if(accounts_, [&](const std::unique_ptr<Account> &account) { return account->id == id; });
+    for (auto it = sessions_.begin(); it != sessions_.end();)
+        it = it->accountId == id ? sessions_.erase(it) : std::next(it);
+}
+
+void Accounts::restore(std::vector<Account> accounts, QHash<QByteArray, Session> sessions, quint64 nextId)
+{
+    accounts_.clear();
+    for (Account &account : accounts)
+        accounts_.push_back(std::make_unique<Account>(std::move(account)));
+    const QDateTime now = clock_();
+    sessions_.clear();
+    for (auto it = sessions.begin(); it != sessions.end(); ++it)
+        if (it->expiresAt > now)
+            sessions_.insert(it.key(), it.value());
+    challenges_.clear();
+    nextId_ = std::max<quint64>(1, nextId);
+}
+
 Account *Accounts::account(const QString &id)
 {
     for (const auto &account : accounts_)

@@ -78,6 +78,10 @@ public:
     QString issuer = QStringLiteral("Vemba");
 
     QString add(const NewAccount &seed);
+    // Takes an account record as it is (its id replaced by a new one); gives the id.
+    QString adopt(Account account);
+    // Removes an account and its sessions.
+    void remove(const QString &accountId);
     Account *account(const QString &id);
     Account *byLogin(const QString &login);
     QList<const Account *> all() const;
@@ -103,6 +107,12 @@ public:
     void lock(const QString &accountId, int seconds);
     void unlock(const QString &accountId);
     QList<QString> regenerateBackupCodes(const QString &accountId);
+
+    // The records as they stand (for the database), and putting them back at start (expired sessions are left out;
+    // sign-in challenges are not kept).
+    const QHash<QByteArray, Session> &sessions() const { return sessions_; }
+    quint64 nextIdValue() const { return nextId_; }
+    void restore(std::vector<Account> accounts, QHash<QByteArray, Session> sessions, quint64 nextId);
 
     // "+7 (701) 000-00-01", "87010000001" and "+77010000001" give "+77010000001"; a login that is not a
     // phone number is trimmed and lower-cased.

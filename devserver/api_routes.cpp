@@ -2,6 +2,7 @@
 
 #include "devserver/brand_palette.h"
 #include "devserver/network.h"
+#include "devserver/network_logo.h"
 #include "devserver/texts.h"
 #include "devserver/time_text.h"
 
@@ -195,8 +196,21 @@ ApiRoutes::ApiRoutes(Network &network, Switches switches) : network_(network), s
         }
         const Company *company = kitchen.company(companyId);
         const ServerSettings &settings = network_.settings();
-        return ApiReply::json(BrandPalette::themeJson(companyId, settings.brandColor,
-                                                      company && !company->logoUrl.isEmpty() ? company->logoUrl : settings.logoUrl));
+        QString logo = company && !company->logoUrl.isEmpty() ? company->logoUrl : settings.logoUrl;
+        if (logo.isEmpty() && !c.request.base.isEmpty()) {
+            // The logo this server draws, under an address that changes with the colour.
+            const auto palette = BrandPalette::compute(settings.brandColor);
+            const QString color = palette ? palette->value(QStringLiteral("color")).toString().mid(1) : QStringLiteral("15803D");
+            logo = c.request.base + NetworkLogo::path() + QStringLiteral("?v=") + color;
+        }
+        return ApiReply::json(BrandPalette::themeJson(companyId, settings.brandColor, logo));
+    });
+    add("GET", "^/network-logo\\.png$", Auth::none, [this](Context &) {
+        ApiReply reply;
+        reply.contentType = "image/png";
+        reply.body = NetworkLogo::png(network_.settings().brandColor);
+        reply.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=86400")));
+        return reply;
     });
     add("GET", "^/network-connect/([^/]+)$", Auth::none, [this, &kitchen](Context &c) {
         const QString code = c.arg(1);
@@ -336,6 +350,7 @@ void ApiRoutes::authorise(Context &c, Auth auth)
         c.device = network_.devices().byToken(token);
         if (!c.device)
             throw ApiError::unauthorized(texts::deviceUnauthorized);
+        c.device->lastSeenAt = c.now;
         c.actor = network_.actorOf(*c.device);
         return;
     }

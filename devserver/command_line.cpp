@@ -84,17 +84,50 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                                         "empty answers 404)."),
                                          QStringLiteral("word"), config.environment);
     const QCommandLineOption brandColor(QStringLiteral("brand-color"),
-                                        QStringLiteral("Brand colour of \"/network-theme\" (default #15803D)."),
+                                        QStringLiteral("Brand colour of \"/network-theme\" and of the logo the server draws (default "
+                                                       "#C2410C)."),
                                         QStringLiteral("#rrggbb"), config.brandColor);
-    const QCommandLineOption logoUrl(QStringLiteral("logo-url"), QStringLiteral("Logo address of the network theme."),
+    const QCommandLineOption logoUrl(QStringLiteral("logo-url"), QStringLiteral("Logo address of the network theme (default: the logo the server draws, "
+                                                   "at <base>/network-logo.png)."),
                                      QStringLiteral("url"));
     const QCommandLineOption noDirectory(QStringLiteral("no-directory"), QStringLiteral("Do not play the directory service."));
     const QCommandLineOption noProbe(QStringLiteral("no-probe"), QStringLiteral("Do not answer the connectivity probe."));
     const QCommandLineOption noControl(QStringLiteral("no-control"), QStringLiteral("Turn the /_control endpoint off."));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Print a line per request: method, path, status, time."));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                                     QStringLiteral("Folder of the database that keeps the network across runs (default: "
+                                                    "%1).").arg(Store::defaultFolder()),
+                                     QStringLiteral("folder"));
+    const QCommandLineOption inMemory(QStringLiteral("in-memory"),
+                                      QStringLiteral("Keep the network in memory only: nothing is kept after the run."));
+    const QCommandLineOption resetData(QStringLiteral("reset-data"),
+                                       QStringLiteral("Throw the saved network away and begin with the demo afresh."));
+    const QCommandLineOption releaseVersion(QStringLiteral("release-version"),
+                                            QStringLiteral("Version of the release in /manifest.json (default 0.1.0: the "
+                                                           "program itself)."),
+                                            QStringLiteral("version"));
+    const QCommandLineOption releaseBuild(QStringLiteral("release-build"),
+                                          QStringLiteral("Build of that release (default 17)."), QStringLiteral("n"));
+    const QCommandLineOption releaseNewer(QStringLiteral("release-newer"),
+                                          QStringLiteral("Offer a newer release: 0.1.1 build 18."));
+    const QCommandLineOption releaseSize(QStringLiteral("release-size"),
+                                         QStringLiteral("Bytes of the installer (default 262144)."), QStringLiteral("bytes"));
+    const QCommandLineOption releaseLarge(QStringLiteral("release-large"),
+                                          QStringLiteral("A 200 MB installer (made while it is sent)."));
+    const QCommandLineOption releaseWrongDigest(QStringLiteral("release-wrong-digest"),
+                                                QStringLiteral("The manifest's sha256 does not match the installer."));
+    const QCommandLineOption releaseRate(QStringLiteral("release-rate"),
+                                         QStringLiteral("Send the installer at most this many bytes a second."),
+                                         QStringLiteral("bytes"));
+    const QCommandLineOption releaseFail(QStringLiteral("release-fail"),
+                                         QStringLiteral("The installer download fails: status (503) or cut (the "
+                                                        "connection drops halfway)."),
+                                         QStringLiteral("how"));
     parser.addOptions({help, host, port, basePath, adminPhone, adminPassword, adminTotp, adminTotpSecret, testAccounts,
                        seed, rate, quiet, tlsCert, tlsKey, edgePort, edgeCert, edgeKey, edgeUrl, edgeFingerprint,
-                       networkCode, minVersion, environment, brandColor, logoUrl, noDirectory, noProbe, noControl, log});
+                       networkCode, minVersion, environment, brandColor, logoUrl, noDirectory, noProbe, noControl, log,
+                       dataDir, inMemory, resetData, releaseVersion, releaseBuild, releaseNewer, releaseSize,
+                       releaseLarge, releaseWrongDigest, releaseRate, releaseFail});
     result.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -197,6 +230,47 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     config.probe = !parser.isSet(noProbe);
     config.control = !parser.isSet(noControl);
     config.log = parser.isSet(log);
+    config.inMemory = parser.isSet(inMemory);
+    config.resetData = parser.isSet(resetData);
+    if (parser.isSet(dataDir)) {
+        if (config.inMemory) {
+            result.error = QStringLiteral("--data-dir and --in-memory exclude each other");
+            return result;
+        }
+        config.dataDir = parser.value(dataDir);
+        if (config.dataDir.trimmed().isEmpty()) {
+            result.error = QStringLiteral("--data-dir wants a folder");
+            return result;
+        }
+    }
+    ReleaseSettings &release = config.release;
+    if (parser.isSet(releaseNewer))
+        release.makeNewer();
+    if (parser.isSet(releaseVersion))
+        release.version = parser.value(releaseVersion);
+    if (parser.isSet(releaseBuild)) {
+        if (!number(releaseBuild, -1000000, 1000000000, &value))
+            return result;
+        release.build = int(value);
+    }
+    if (parser.isSet(releaseLarge))
+        release.size = ReleaseSettings::largeSize;
+    if (parser.isSet(releaseSize)) {
+        if (!number(releaseSize, 1, ReleaseSettings::maxSize, &value))
+            return result;
+        release.size = value;
+    }
+    release.wrongDigest = parser.isSet(releaseWrongDigest);
+    if (parser.isSet(releaseRate)) {
+        if (!number(releaseRate, 1, 1LL << 40, &value))
+            return result;
+        release.bytesPerSecond = value;
+    }
+    release.failure = parser.value(releaseFail);
+    if (const auto problem = release.problem()) {
+        result.error = *problem;
+        return result;
+    }
     return result;
 }
 
@@ -226,6 +300,12 @@ QStringList startLines(DevServer &server)
     if (HttpFront *edge = server.edge())
         lines.append(QStringLiteral("branch edge server: %1 (certificate SHA-256 %2)")
                          .arg(edge->baseUrlText(), edge->certificateFingerprint()));
+    if (server.dataFile().isEmpty())
+        lines.append(QStringLiteral("data: in memory, nothing is kept after this run"));
+    else
+        lines.append(QStringLiteral("data: %1 (%2)").arg(server.dataFile(), server.restored()
+                                                                               ? QStringLiteral("the network of the last run")
+                                                                               : QStringLiteral("a new demo network")));
     const Company *company = server.network().kitchen().company(demo.companyId);
     lines.append(QStringLiteral("network \"%1\", code %2; directory %3").arg(company->name, company->code,
                                 server.config().directory ? server.base() : QStringLiteral("off")));

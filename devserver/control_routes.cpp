@@ -110,6 +110,19 @@ std::optional<FaultRule::Action> actionOf(const QString &name)
     return *found;
 }
 
+QJsonObject releaseJson(Release &release)
+{
+    const ReleaseSettings &settings = release.settings;
+    return QJsonObject{{QStringLiteral("version"), settings.version},
+                       {QStringLiteral("build"), settings.build},
+                       {QStringLiteral("size"), double(settings.size)},
+                       {QStringLiteral("wrongDigest"), settings.wrongDigest},
+                       {QStringLiteral("bytesPerSecond"), double(settings.bytesPerSecond)},
+                       {QStringLiteral("failure"), settings.failure},
+                       {QStringLiteral("fileName"), release.fileName()},
+                       {QStringLiteral("sha256"), release.sha256()}};
+}
+
 ApiReply ok(QJsonObject extra = {})
 {
     extra.insert(QStringLiteral("ok"), true);
@@ -145,6 +158,35 @@ ApiReply controlReply(DevServer &server, HttpFront &asked, const ApiRequest &req
         };
         Network &network = server.network();
 
+        if (is("GET", "^/releases$"))
+            return ApiReply::json(releaseJson(network.release()));
+        if (is("POST", "^/releases/reset$")) {
+            network.release().settings = server.config().release;
+            return ApiReply::json(releaseJson(network.release()));
+        }
+        if (is("POST", "^/releases$")) {
+            ReleaseSettings settings = network.release().settings;
+            if (body.value(QStringLiteral("newer")).toBool())
+                settings.makeNewer();
+            if (body.contains(QStringLiteral("version")))
+                settings.version = body.value(QStringLiteral("version")).toString();
+            if (body.contains(QStringLiteral("build")))
+                settings.build = body.value(QStringLiteral("build")).toInt();
+            if (body.value(QStringLiteral("large")).toBool())
+                settings.size = ReleaseSettings::largeSize;
+            if (body.contains(QStringLiteral("size")))
+                settings.size = qint64(body.value(QStringLiteral("size")).toDouble());
+            if (body.contains(QStringLiteral("wrongDigest")))
+                settings.wrongDigest = body.value(QStringLiteral("wrongDigest")).toBool();
+            if (body.contains(QStringLiteral("bytesPerSecond")))
+                settings.bytesPerSecond = qint64(body.value(QStringLiteral("bytesPerSecond")).toDouble());
+            if (body.contains(QStringLiteral("failure")))
+                settings.failure = body.value(QStringLiteral("failure")).toString();
+            if (const auto problem = settings.problem())
+                throw ApiError(422, QStringLiteral("VALIDATION_FAILED"), {*problem, *problem});
+            network.release().settings = settings;
+            return ApiReply::json(releaseJson(network.release()));
+        }
         if (is("GET", "^/state$"))
             return ApiReply::json(network.kitchen().snapshot(network.now()));
         if (is("GET", "^/events$")) {

@@ -32,7 +32,114 @@ QString randomBackupCode()
     return code;
 }
 
+void fillMenuIds(const KitchenModel &kitchen, DemoIds &ids)
+{
+    ids.productByName.clear();
+    ids.cookedProducts.clear();
+    ids.handedProducts.clear();
+    for (const auto &product : kitchen.products()) {
+        if (product->restaurantId != ids.restaurantId)
+            continue;
+        ids.productByName.insert(product->name, product->variantId);
+        (product->stationId.isEmpty() ? ids.handedProducts : ids.cookedProducts).append(product->name);
+    }
+}
+
 } // namespace
+
+QStringList DemoNetwork::testPhones()
+{
+    return {QStringLiteral("+77010000002"), QStringLiteral("+77010000003"), QStringLiteral("+77010000004"),
+            QStringLiteral("+77010000005"), QStringLiteral("+77010000006"), QStringLiteral("+77010000007"),
+            QStringLiteral("+77010000008")};
+}
+
+bool DemoNetwork::adopt(Network &network, DemoIds &ids, const DemoOptions &options, const std::vector<Account> &built,
+                        QString *error)
+{
+    KitchenModel &kitchen = network.kitchen();
+    for (const QString &companyId : {ids.companyId, ids.secondCompanyId}) {
+        if (!kitchen.company(companyId)) {
+            *error = QStringLiteral("the saved network is not the demo's: it has no company %1").arg(companyId);
+            return false;
+        }
+    }
+    for (const QString &stationId : {ids.hotStationId, ids.coldStationId, ids.barStationId, ids.secondStationId}) {
+        if (!kitchen.station(stationId)) {
+            *error = QStringLiteral("the saved network is not the demo's: it has no station %1").arg(stationId);
+            return false;
+        }
+    }
+    fillMenuIds(kitchen, ids);
+    if (ids.cookedProducts.isEmpty()) {
+        *error = QStringLiteral("the saved network has no dishes on its menu");
+        return false;
+    }
+
+    Accounts &accounts = network.accounts();
+    const Account *builtAdmin = nullptr;
+    for (const Account &account : built)
+        if (account.id == ids.adminId)
+            builtAdmin = &account;
+    if (Account *admin = accounts.byLogin(ids.adminPhone)) {
+        // This start's password; the rest of the record as it was, a lock lifted.
+        admin->salt = builtAdmin->salt;
+        admin->passwordHash = builtAdmin->passwordHash;
+        admin->iterations = builtAdmin->iterations;
+        admin->displayName = builtAdmin->displayName;
+        admin->permissions = builtAdmin->permissions;
+        admin->companyIds = builtAdmin->companyIds;
+        admin->mustChangePassword = false;
+        admin->failedAttempts = 0;
+        admin->lockedUntil = {};
+        const bool secondFactor = options.adminTotp || !options.adminTotpSecret.isEmpty();
+        if (!secondFactor) {
+            admin->totpRequired = false;
+            admin->totpSecret.clear();
+            admin->backupCodeHashes.clear();
+            admin->lastTotpCounter = -1;
+        } else {
+            admin->totpRequired = true;
+            if (!options.adminTotpSecret.isEmpty() && admin->totpSecret != options.adminTotpSecret) {
+                admin->totpSecret = options.adminTotpSecret;
+                admin->backupCodeHashes.clear();
+                admin->lastTotpCounter = -1;
+            }
+        }
+        ids.adminId = admin->id;
+    } else {
+        ids.adminId = accounts.adopt(*builtAdmin);
+    }
+
+    const QStringList phones = testPhones();
+    for (const QString &phone : phones) {
+        if (phone == ids.adminPhone)
+            continue;
+        if (!options.testAccounts) {
+            if (const Account *stale = accounts.byLogin(phone))
+                accounts.remove(stale->id);
+            continue;
+        }
+        for (auto it = ids.accounts.begin(); it != ids.accounts.end(); ++it) {
+            if (it->phone != phone)
+                continue;
+            const Account *fresh = nullptr;
+            for (const Account &account : built)
+                if (account.id == it->id)
+                    fresh = &account;
+            if (Account *stored = accounts.byLogin(phone)) {
+                const QString id = stored->id;
+                *stored = *fresh;
+                stored->id = id;
+            } else {
+                it->id = accounts.adopt(*fresh);
+                continue;
+            }
+            it->id = accounts.byLogin(phone)->id;
+        }
+    }
+    return true;
+}
 
 DemoIds DemoNetwork::build(Network &network, const DemoOptions &options)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devserver/accounts.h"
 #include "devserver/order_seed.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace devserver {
 
@@ -64,6 +67,18 @@ struct DemoOptions {
 class DemoNetwork {
 public:
     static DemoIds build(Network &network, const DemoOptions &options);
+
+    // The phones of the test accounts.
+    static QStringList testPhones();
+
+    // A network read back from the database in place of the one just built: the demo's ids are checked against it
+    // (its company, branch and stations must be there) and its menu taken from it. The administrator and, with test
+    // accounts on, the test accounts get this start's credentials (built holds them as they were just made): their
+    // passwords, and the test accounts' second factors and backup codes; the administrator keeps an authenticator set
+    // up before unless this start gives another secret or turns the second factor off. Test accounts are removed when
+    // they are off. False with the reason when the network is not the demo's.
+    static bool adopt(Network &network, DemoIds &ids, const DemoOptions &options, const std::vector<Account> &built,
+                      QString *error);
 };
 
 } // namespace devserver

@@ -57,6 +57,7 @@ Config Config::forTests()
 {
     Config config;
     config.port = 0;
+    config.inMemory = true;
     config.ordersPerMinute = 0;
     config.initialOrders = 0;
     config.testAccounts = true;
@@ -72,6 +73,7 @@ DevServer::DevServer(Config config, QObject *parent) : QObject(parent), config_(
     network_->settings().environment = config_.environment;
     network_->settings().brandColor = config_.brandColor;
     network_->settings().logoUrl = config_.logoUrl;
+    network_->release().settings = config_.release;
     DemoOptions options;
     options.networkCode = config_.networkCode;
     options.adminPhone = config_.adminPhone;
@@ -81,7 +83,33 @@ DevServer::DevServer(Config config, QObject *parent) : QObject(parent), config_(
     options.testAccounts = config_.testAccounts;
     options.testPassword = config_.testPassword;
     demo_ = DemoNetwork::build(*network_, options);
+
+    auto store = std::make_unique<Store>();
+    QString why;
+    if (!store->open(config_.dataDir, config_.inMemory, config_.resetData, &why)) {
+        storeError_ = why;
+    } else if (store->hasNetwork()) {
+        std::vector<Account> built;
+        for (const Account *account : network_->accounts().all())
+            built.push_back(*account);
+        if (store->load(*network_, &why) && DemoNetwork::adopt(*network_, demo_, options, built, &why))
+            restored_ = true;
+        else
+            storeError_ = why;
+    }
+    if (storeError_.isEmpty() && !store->save(*network_, &why))
+        storeError_ = QStringLiteral("cannot write the network: %1").arg(why);
+    if (storeError_.isEmpty()) {
+        store_ = std::move(store);
+        network_->setStore(store_.get());
+    }
     scenario_ = std::make_unique<Scenario>(*network_, demo_, config_.seed);
+    scenario_->setOnline([this](const QString &deviceId) {
+        for (HttpFront *front : {front_.get(), edge_.get()})
+            if (front && front->realtime().devicesOnline().contains(deviceId))
+                return true;
+        return false;
+    });
     connect(network_.get(), &Network::eventApplied, this, &DevServer::eventApplied);
 }
 
@@ -90,6 +118,14 @@ DevServer::~DevServer()
     scenario_.reset();
     edge_.reset();
     front_.reset();
+    network_->persist();
+    network_->setStore(nullptr);
+    store_.reset();
+}
+
+QString DevServer::dataFile() const
+{
+    return store_ ? store_->fileName() : QString();
 }
 
 std::unique_ptr<HttpFront> DevServer::makeFront(FrontConfig frontConfig)
@@ -103,6 +139,16 @@ std::unique_ptr<HttpFront> DevServer::makeFront(FrontConfig frontConfig)
 
 bool DevServer::start(QString *error)
 {
+    if (!storeError_.isEmpty()) {
+        if (error)
+            *error = storeError_;
+        return false;
+    }
+    if (const auto problem = config_.release.problem()) {
+        if (error)
+            *error = *problem;
+        return false;
+    }
     QString why;
     FrontConfig frontConfig;
     frontConfig.host = config_.host;
@@ -113,6 +159,7 @@ bool DevServer::start(QString *error)
     frontConfig.control = config_.control;
     frontConfig.certificate = config_.tlsCertificate;
     frontConfig.key = config_.tlsKey;
+    frontConfig.limits = config_.limits;
     if (!config_.tlsCertFile.isEmpty() || !config_.tlsKeyFile.isEmpty()) {
         if (config_.tlsCertFile.isEmpty() || config_.tlsKeyFile.isEmpty()) {
             why = QStringLiteral("TLS needs both a certificate and a key");
@@ -157,9 +204,13 @@ bool DevServer::start(QString *error)
     }
 
     if (config_.ordersPerMinute > 0) {
-        for (int i = 0; i < config_.initialOrders; ++i)
-            scenario_->addOrder();
+        if (!restored_) {
+            scenario_->seedStopList();
+            for (int i = 0; i < config_.initialOrders; ++i)
+                i == 0 ? scenario_->addTwoStationOrder() : scenario_->addOrder();
+        }
         scenario_->start(config_.ordersPerMinute);
+        scenario_->startKitchen(config_.pace);
     }
     return true;
 }
@@ -185,6 +236,7 @@ HttpFront *DevServer::startEdge(const QSslCertificate &certificate, const QSslKe
     edgeConfig.control = config_.control;
     edgeConfig.certificate = certificate;
     edgeConfig.key = key;
+    edgeConfig.limits = config_.limits;
     auto edge = makeFront(edgeConfig);
     if (!edge->start(error))
         return nullptr;
@@ -220,6 +272,7 @@ HttpFront *DevServer::frontNamed(const QString &name)
 void DevServer::apply(const Change &change)
 {
     network_->publish(change);
+    network_->persist();
 }
 
 DeviceHandle DevServer::bindDevice(const NewDevice &seed)
@@ -234,6 +287,7 @@ DeviceHandle DevServer::bindDevice(const NewDevice &seed)
                     : filled.kind == QLatin1String("ASSEMBLY")     ? QStringLiteral("Экран сборки")
                                                                    : QStringLiteral("Экран готовности");
     const Devices::Issued issued = network_->devices().bind(filled, network_->now());
+    network_->persist();
     return {issued.deviceId, issued.token};
 }
 
@@ -254,7 +308,9 @@ DeviceHandle DevServer::bindBoard(const QString &name)
 
 bool DevServer::unbindDevice(const QString &deviceId)
 {
-    return network_->unbindDevice(deviceId);
+    const bool unbound = network_->unbindDevice(deviceId);
+    network_->persist();
+    return unbound;
 }
 
 void DevServer::patchDevice(const QString &deviceId, const QJsonObject &overrides)
@@ -283,6 +339,7 @@ QString DevServer::addAccount(const NewAccount &seed)
     const QString id = network_->accounts().add(filled);
     if (front_)
         network_->directory().addPhoneServer(filled.phone, front_->baseUrlText());
+    network_->persist();
     return id;
 }
 
@@ -291,7 +348,9 @@ QString DevServer::personToken(const QString &phone)
     const Account *account = network_->accounts().byLogin(phone);
     if (!account)
         throw std::invalid_argument("no such account");
-    return network_->accounts().issueToken(account->id, account->companyIds.value(0));
+    const QString token = network_->accounts().issueToken(account->id, account->companyIds.value(0));
+    network_->persist();
+    return token;
 }
 
 SeededOrder DevServer::addOrder(const NewOrder &seed)

@@ -6,6 +6,7 @@
 #include "devserver/kitchen_records.h"
 #include "devserver/network.h"
 #include "devserver/scenario.h"
+#include "devserver/store.h"
 #include "devserver/order_seed.h"
 
 #include <QObject>
@@ -35,12 +36,19 @@ struct Config {
 
     quint32 seed = 1;
     double ordersPerMinute = 2;     // 0: quiet, no generated orders
-    int initialOrders = 4;          // orders made at start when not quiet
+    int initialOrders = 4;          // orders made at the start of a new network when not quiet (the first cooked at two stations)
+    ScenarioPace pace;              // how fast the scenario's kitchen works (when not quiet)
 
     QString tlsCertFile;            // PEM files for HTTPS/WSS; or give the certificate and key directly
     QString tlsKeyFile;
     QSslCertificate tlsCertificate;
     QSslKey tlsKey;
+
+    HttpLimits limits;              // sizes and time-outs of every listener
+
+    QString dataDir;                // the folder of the database that keeps the network; empty: the user's data location
+    bool inMemory = false;          // keep the network in a database in memory: every start is a new network
+    bool resetData = false;         // throw the saved network away and begin with the demo afresh
 
     bool log = false;               // the readable request log
     FILE *logStream = stdout;
@@ -48,8 +56,10 @@ struct Config {
     QString networkCode = QStringLiteral("K7M4PX");
     QString minKdsVersion;
     QString environment = QStringLiteral("development");
-    QString brandColor = QStringLiteral("#15803D");
+    QString brandColor = QStringLiteral("#C2410C");
     QString logoUrl;
+
+    ReleaseSettings release;        // the release of "/manifest.json" and its installer under "/releases/"
 
     bool directory = true;          // also play the directory service (below the base path)
     bool probe = true;              // also answer the connectivity probe ("/generate_204")
@@ -64,7 +74,8 @@ struct Config {
     QString edgeUrl;                // or announce an outside edge server by address and fingerprint
     QString edgeFingerprint;
 
-    // A free port, no generated or initial orders, test accounts on, fewer PBKDF2 rounds, no request log.
+    // A free port, the network in memory, no generated or initial orders, test accounts on, fewer PBKDF2 rounds, no
+    // request log.
     static Config forTests();
 };
 
@@ -75,17 +86,24 @@ struct DeviceHandle {
     QString authorization() const { return QStringLiteral("Device ") + token; }
 };
 
-// The local network server as one object: the demo network, its listener (and optionally a branch edge
-// listener sharing the same state), the scenario, and the test-support API to seed it and flip its faults.
-// Everything runs on the thread that made it.
+// The local network server as one object: the demo network kept in its database, its listener (and optionally a
+// branch edge listener sharing the same state), the scenario, and the test-support API to seed it and flip its
+// faults. The network saved by an earlier run is read back when the object is made; every change is written as it
+// happens. Everything runs on the thread that made it.
 class DevServer : public QObject {
     Q_OBJECT
 public:
     explicit DevServer(Config config = Config::forTests(), QObject *parent = nullptr);
     ~DevServer() override;
 
-    // Listens (and starts the scenario). False with the reason when it cannot.
+    // Listens (and starts the scenario). False with the reason when it cannot (also when the database could not be
+    // opened or read).
     bool start(QString *error = nullptr);
+
+    // The database file; empty in memory.
+    QString dataFile() const;
+    // The network was read back from an earlier run.
+    bool restored() const { return restored_; }
 
     QUrl baseUrl() const;           // e.g. http://127.0.0.1:41234/api/v1
     QString base() const { return baseUrl().toString(); }
@@ -175,6 +193,9 @@ private:
     std::unique_ptr<HttpFront> makeFront(FrontConfig config);
 
     Config config_;
+    std::unique_ptr<Store> store_;
+    QString storeError_;
+    bool restored_ = false;
     std::unique_ptr<Network> network_;
     DemoIds demo_;
     std::unique_ptr<Scenario> scenario_;

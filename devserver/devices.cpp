@@ -81,6 +81,22 @@ QList<AppliedEvent> Devices::allApplied() const
     return applied_;
 }
 
+void Devices::restore(std::vector<Device> devices, QList<AppliedEvent> applied, quint64 nextId)
+{
+    devices_.clear();
+    byToken_.clear();
+    for (Device &device : devices) {
+        devices_.push_back(std::make_unique<Device>(std::move(device)));
+        if (devices_.back()->bound)
+            byToken_.insert(devices_.back()->tokenDigest, devices_.back().get());
+    }
+    applied_ = std::move(applied);
+    appliedIndex_.clear();
+    for (qsizetype i = 0; i < applied_.size(); ++i)
+        appliedIndex_.insert(applied_.at(i).clientEventId, i);
+    nextId_ = std::max<quint64>(1, nextId);
+}
+
 void Devices::clearApplied()
 {
     applied_.clear();

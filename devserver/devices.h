@@ -34,6 +34,7 @@ struct Device {
     QString screenTheme = QStringLiteral("DARK");
     int readyUndoSeconds = 5;
     QJsonObject overrides;  // keys replacing those of the device record ("voice": null included)
+    QDateTime lastSeenAt;   // its last request (not kept across runs)
 };
 
 // A kitchen action the server applied, in the order applied.
@@ -69,7 +70,13 @@ public:
     const AppliedEvent &recordApplied(AppliedEvent event);
     QList<AppliedEvent> appliedFor(const QString &deviceId) const;
     QList<AppliedEvent> allApplied() const;
+    const QList<AppliedEvent> &appliedRecords() const { return applied_; }
     void clearApplied();
+
+    // The records as they stand (for the database), and putting them back at start.
+    const std::vector<std::unique_ptr<Device>> &records() const { return devices_; }
+    quint64 nextIdValue() const { return nextId_; }
+    void restore(std::vector<Device> devices, QList<AppliedEvent> applied, quint64 nextId);
 
 private:
     std::vector<std::unique_ptr<Device>> devices_;

@@ -3,37 +3,23 @@
 #include "devserver/api_routes.h"
 #include "devserver/directory_routes.h"
 #include "devserver/network.h"
+#include "devserver/release.h"
 #include "devserver/texts.h"
 #include "devserver/time_text.h"
 
 #include <QElapsedTimer>
-#include <QHttpServerRequest>
-#include <QTcpServer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace devserver {
 
 namespace {
 
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
-    }
-}
-
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 100: return "Continue";
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
@@ -45,70 +31,74 @@ QByteArray reasonPhrase(int status)
     case 408: return "Request Timeout";
     case 409: return "Conflict";
     case 410: return "Gone";
+    case 413: return "Content Too Large";
+    case 417: return "Expectation Failed";
     case 422: return "Unprocessable Entity";
     case 423: return "Locked";
     case 426: return "Upgrade Required";
     case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
+    case 501: return "Not Implemented";
     case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
     default: return status < 400 ? "OK" : "Error";
     }
 }
 
-HeaderList headersOf(const QHttpServerRequest &request)
-{
-    HeaderList headers;
-    for (const auto &header : request.headers())
-        headers.append({header.first, header.second});
-    return headers;
-}
-
-bool wantsUpgrade(const HeaderList &headers)
-{
-    for (const auto &[key, value] : headers)
-        if (key.compare("upgrade", Qt::CaseInsensitive) == 0 && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-bool wantsClose(const HeaderList &headers)
-{
-    for (const auto &[key, value] : headers)
-        if (key.compare("connection", Qt::CaseInsensitive) == 0 && value.trimmed().compare("close", Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
+// The listening socket: hands each new connection's descriptor to the front, which makes its socket (plain or TLS).
+class HttpFront::Listener : public QTcpServer {
+public:
+    explicit Listener(std::function<void(qintptr)> incoming) : incoming_(std::move(incoming)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { incoming_(descriptor); }
+
+private:
+    std::function<void(qintptr)> incoming_;
+};
+
 HttpFront::HttpFront(Network &network, FrontConfig config, QObject *parent)
-    : QAbstractHttpServer(parent), network_(network), config_(std::move(config))
+    : QObject(parent), network_(network), config_(std::move(config)),
+      webSockets_(QStringLiteral("vemba_devserver"), QWebSocketServer::NonSecureMode)
 {
     log_.setLabel(config_.name == QLatin1String("cloud") ? QString() : config_.name);
     hub_ = std::make_unique<RealtimeHub>(network_, faults_);
+    hub_->maxMessageBytes = config_.limits.maxLiveMessageBytes;
     ApiRoutes::Switches switches;
     switches.edge = config_.edge;
     switches.cutOff = [this] { return faults_.edgeCutOff(); };
     switches.cutOffTaskSteps = [this] { return faults_.edgeCutOffTaskSteps(); };
     api_ = std::make_unique<ApiRoutes>(network_, switches);
     directory_ = std::make_unique<DirectoryRoutes>(network_.directory());
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (hasPendingWebSocketConnections())
-            hub_->accept(nextPendingWebSocketConnection());
+    webSockets_.setHandshakeTimeout(std::chrono::milliseconds(config_.limits.headTimeoutMs));
+    connect(&webSockets_, &QWebSocketServer::newConnection, this, [this] {
+        while (webSockets_.hasPendingConnections())
+            hub_->accept(std::unique_ptr<QWebSocket>(webSockets_.nextPendingConnection()));
     });
 }
 
 HttpFront::~HttpFront()
 {
     hub_.reset();
+    for (const QPointer<QTcpSocket> &socket : std::as_const(liveSockets_))
+        if (socket)
+            socket->abort();
+    const QSet<HttpConnection *> open = connections_;
+    connections_.clear();
+    for (HttpConnection *connection : open) {
+        connection->disconnect(this);
+        delete connection;
+    }
+    listener_.reset();
 }
 
 bool HttpFront::start(QString *error)
 {
-    if (!config_.certificate.isNull())
-        sslSetup(config_.certificate, config_.key);
     port_ = config_.port;
     return resumeListening(error);
 }
@@ -125,13 +115,14 @@ bool HttpFront::resumeListening(QString *error)
             *error = QStringLiteral("not an address to listen on: %1").arg(config_.host);
         return false;
     }
-    const quint16 port = listen(address, port_);
-    if (port == 0) {
+    auto listener = std::make_unique<Listener>([this](qintptr descriptor) { accept(descriptor); });
+    if (!listener->listen(address, port_)) {
         if (error)
-            *error = QStringLiteral("cannot listen on %1:%2").arg(config_.host).arg(port_);
+            *error = QStringLiteral("cannot listen on %1:%2: %3").arg(config_.host).arg(port_).arg(listener->errorString());
         return false;
     }
-    port_ = port;
+    port_ = listener->serverPort();
+    listener_ = std::move(listener);
     listening_ = true;
     return true;
 }
@@ -141,17 +132,72 @@ void HttpFront::stopListening()
     if (!listening_)
         return;
     listening_ = false;
+    listener_.reset();
     hub_->abortAll();
-    for (QTcpServer *server : servers()) {
-        server->close();
-        for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
+    const QList<QPointer<QTcpSocket>> live = liveSockets_;
+    liveSockets_.clear();
+    for (const QPointer<QTcpSocket> &socket : live)
+        if (socket)
             socket->abort();
-        server->deleteLater();
+    const QSet<HttpConnection *> open = connections_;
+    for (HttpConnection *connection : open)
+        connection->abort();
+}
+
+void HttpFront::accept(qintptr descriptor)
+{
+    const HttpLimits &limits = config_.limits;
+    if (connections_.size() >= limits.maxConnections) {
+        // Turned away at once, so that a crowd of idle connections cannot hold more than their share.
+        auto *socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        const qint64 number = log_.received({network_.now(), "-", QStringLiteral("-"), {}, {}, {}, 0});
+        log_.answered(number, 503, 0);
+        if (tls()) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        ApiReply busy = ApiReply::error(ApiError(503, QStringLiteral("SERVER_BUSY"), texts::serverBusy), Lang::ru);
+        busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+        socket->write(render(busy, false, true));
+        socket->disconnectFromHost();
+        return;
     }
-    for (Queue &queue : queues_)
-        if (queue.socket)
-            queue.socket->abort();
-    queues_.clear();
+    QTcpSocket *socket = nullptr;
+    if (tls()) {
+        auto *ssl = new QSslSocket;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(config_.certificate);
+        configuration.setPrivateKey(config_.key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        ssl->setSslConfiguration(configuration);
+        socket = ssl;
+    } else {
+        socket = new QTcpSocket;
+    }
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    HttpConnection::Handlers handlers;
+    handlers.request = [this](HttpConnection &c, IncomingRequest request, quint64 slot) { onRequest(c, std::move(request), slot); };
+    handlers.problem = [this](HttpConnection &c, const RequestHead *head, const HeadProblem &problem, quint64 slot) {
+        onProblem(c, head, problem, slot);
+    };
+    handlers.upgrade = [this](HttpConnection &c, const RequestHead &head, quint64 slot) { return onUpgrade(c, head, slot); };
+    auto *connection = new HttpConnection(socket, limits, std::move(handlers), this);
+    connections_.insert(connection);
+    connect(connection, &HttpConnection::finished, this, [this](HttpConnection *finished) {
+        connections_.remove(finished);
+        finished->deleteLater();
+    });
+    if (auto *ssl = qobject_cast<QSslSocket *>(socket))
+        ssl->startServerEncryption();
 }
 
 QUrl HttpFront::origin() const
@@ -181,50 +227,17 @@ QString HttpFront::certificateFingerprint() const
 int HttpFront::openConnections() const
 {
     int count = 0;
-    for (QTcpServer *server : servers())
-        for (QTcpSocket *socket : server->findChildren<QTcpSocket *>())
-            if (socket->state() == QAbstractSocket::ConnectedState)
-                ++count;
+    for (const HttpConnection *connection : connections_)
+        if (connection->connected())
+            ++count;
     return count;
 }
 
-quint64 HttpFront::reserve(QTcpSocket *socket)
+int HttpFront::liveSockets() const
 {
-    if (queues_.size() > 256) {
-        for (auto it = queues_.begin(); it != queues_.end();)
-            it = it->socket ? std::next(it) : queues_.erase(it);
-    }
-    Queue &queue = queues_[socket];
-    if (!queue.socket) {
-        queue = Queue{};
-        queue.socket = socket;
-        connect(socket, &QObject::destroyed, this, [this, socket] { queues_.remove(socket); });
-    }
-    return queue.reserved++;
-}
-
-void HttpFront::deliver(QTcpSocket *socket, quint64 slot, Outgoing outgoing)
-{
-    auto found = queues_.find(socket);
-    if (found == queues_.end() || !found->socket)
-        return;
-    Queue &queue = *found;
-    queue.ready.emplace(slot, std::move(outgoing));
-    while (!queue.ready.empty() && queue.ready.begin()->first == queue.written) {
-        Outgoing next = std::move(queue.ready.begin()->second);
-        queue.ready.erase(queue.ready.begin());
-        ++queue.written;
-        QPointer<QTcpSocket> target = queue.socket;
-        if (next.after == After::abort) {
-            target->abort();
-            return;
-        }
-        target->write(next.bytes);
-        if (next.after == After::close) {
-            target->disconnectFromHost();
-            return;
-        }
-    }
+    return int(std::count_if(liveSockets_.begin(), liveSockets_.end(), [](const QPointer<QTcpSocket> &socket) {
+        return socket && socket->state() != QAbstractSocket::UnconnectedState;
+    }));
 }
 
 QByteArray HttpFront::render(const ApiReply &reply, bool head, bool close) const
@@ -237,14 +250,33 @@ QByteArray HttpFront::render(const ApiReply &reply, bool head, bool close) const
         out += "Date: " + date + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "Content-Type: " + reply.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.stream ? reply.stream->size() : reply.body.size()) + "\r\n";
     for (const auto &[key, value] : reply.headers)
         out += key + ": " + value + "\r\n";
+    out += "Server: vemba_devserver\r\n";
     out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
-    if (!head)
+    if (!head && !reply.stream)
         out += reply.body;
     return out;
+}
+
+QString HttpFront::originAsReached(const HeaderList &headers) const
+{
+    // The host and port the client asked for (a server on 0.0.0.0 is reached under many names), when it is one.
+    QUrl url = origin();
+    for (const auto &[key, value] : headers) {
+        if (key.compare("host", Qt::CaseInsensitive) != 0)
+            continue;
+        QUrl asked;
+        asked.setScheme(url.scheme());
+        asked.setAuthority(QString::fromLatin1(value), QUrl::StrictMode);
+        if (asked.isValid() && !asked.host().isEmpty() && asked.userInfo().isEmpty()) {
+            url.setHost(asked.host());
+            url.setPort(asked.port());
+        }
+    }
+    return url.toString();
 }
 
 ApiReply HttpFront::gatewayPage(int status)
@@ -272,6 +304,28 @@ ApiReply HttpFront::route(const ApiRequest &request, const QString &fullPath)
     }
     if (config_.probe && fullPath == config_.probePath)
         return ApiReply::empty(204);
+    if (fullPath == QLatin1String("/manifest.json") || fullPath.startsWith(QLatin1String("/releases/"))) {
+        if (request.method != "GET")
+            return ApiReply::error(ApiError(405, QStringLiteral("METHOD_NOT_ALLOWED"), texts::methodNotAllowed), lang);
+        Release &release = network_.release();
+        if (fullPath == QLatin1String("/manifest.json"))
+            return ApiReply::json(release.manifest(request.origin));
+        if (fullPath.mid(int(qstrlen("/releases/"))) != release.fileName())
+            return ApiReply::error(ApiError::notFound(), lang);
+        if (release.settings.failure == QLatin1String("status")) {
+            ApiReply unavailable;
+            unavailable.status = 503;
+            unavailable.contentType = "text/plain; charset=utf-8";
+            unavailable.body = "The installer cannot be downloaded now.\n";
+            return unavailable;
+        }
+        ApiReply installer;
+        installer.contentType = "application/octet-stream";
+        installer.stream = release.installer();
+        installer.headers.append(qMakePair(QByteArray("Content-Disposition"),
+                                           "attachment; filename=\"" + release.fileName().toUtf8() + '"'));
+        return installer;
+    }
     const QString &base = config_.basePath;
     if (fullPath == base || fullPath.startsWith(base + QLatin1Char('/'))) {
         if (config_.api && request.path == QLatin1String("/realtime"))
@@ -285,41 +339,53 @@ ApiReply HttpFront::route(const ApiRequest &request, const QString &fullPath)
     return ApiReply::error(ApiError::notFound(), lang);
 }
 
-bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, quint64 slot)
 {
-    const QString fullPath = request.url().path(QUrl::FullyDecoded);
-    const HeaderList headers = headersOf(request);
-    if (wantsUpgrade(headers)) {
-        // The socket goes to the WebSocket server when this returns true; otherwise missingHandler answers.
-        return config_.api && fullPath == config_.basePath + QStringLiteral("/realtime") && !faults_.rejectLiveUpgrade() &&
-               !faults_.hang() && faults_.gateway() == 0;
+    const RequestHead &head = incoming.head;
+    // Origin form ("/path?query"), absolute form ("http://host/path") or "*".
+    const QUrl url = QUrl::fromEncoded(head.target, QUrl::StrictMode);
+    const bool absolute = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    if (!url.isValid() || !(head.target.startsWith('/') || head.target == "*" || (absolute && !url.host().isEmpty()))) {
+        onProblem(connection, &head, {400, "unreadable request target"}, slot);
+        return;
     }
+    const QString fullPath = url.path(QUrl::FullyDecoded);
+    const HeaderList &headers = head.headers;
 
     ApiRequest api;
-    api.method = methodName(request.method());
-    const bool head = api.method == "HEAD";
-    if (head)
+    api.method = head.method;
+    const bool headOnly = api.method == "HEAD";
+    if (headOnly)
         api.method = "GET";
     const QString &base = config_.basePath;
     api.path = fullPath.startsWith(base + QLatin1Char('/')) ? fullPath.mid(base.size()) : fullPath;
-    api.query = request.query();
+    api.query = QUrlQuery(url);
     api.headers = headers;
-    api.body = request.body();
-    api.peer = request.remoteAddress();
-    const bool close = wantsClose(headers);
+    api.body = std::move(incoming.body);
+    api.peer = incoming.peer;
+    api.origin = originAsReached(headers);
+    api.base = api.origin + config_.basePath;
+    const bool close = head.close;
 
-    RecordedRequest record{network_.now(), api.method, fullPath, request.url().query(QUrl::FullyEncoded), headers, api.body, 0};
+    RecordedRequest record{network_.now(), api.method, fullPath, url.query(QUrl::FullyEncoded), headers, api.body, 0};
     const qint64 number = log_.received(record);
     QElapsedTimer timer;
     timer.start();
-    const quint64 slot = reserve(socket);
-    auto answer = [this, socket, slot, number, head, close, timer](const ApiReply &reply) {
+    QPointer<HttpConnection> target = &connection;
+    auto answer = [this, target, slot, number, headOnly, close, timer](const ApiReply &reply) {
         log_.answered(number, reply.status, timer.elapsed());
-        deliver(socket, slot, {render(reply, head, close), close ? After::close : After::keep});
+        if (!target)
+            return;
+        OutgoingAnswer outgoing{render(reply, headOnly, close), headOnly ? nullptr : reply.stream,
+                                close ? AfterAnswer::close : AfterAnswer::keep};
+        target->deliver(slot, std::move(outgoing));
     };
-    auto drop = [this, socket, slot, number, timer] {
+    auto drop = [this, target, slot, number, timer] {
         log_.answered(number, -2, timer.elapsed());
-        QTimer::singleShot(0, this, [this, socket, slot] { deliver(socket, slot, {{}, After::abort}); });
+        QTimer::singleShot(0, this, [target, slot] {
+            if (target)
+                target->deliver(slot, {{}, nullptr, AfterAnswer::abort});
+        });
     };
 
     if (fullPath.startsWith(QLatin1String("/_control/")) || fullPath == QLatin1String("/_control")) {
@@ -329,9 +395,12 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
             answer(ApiReply::error(ApiError::notFound(), api.lang()));
         else if (!api.peer.isLoopback())
             answer(ApiReply::error(ApiError::forbidden(texts::forbidden), api.lang()));
-        else
-            answer(control_(*this, control));
-        return true;
+        else {
+            const ApiReply reply = control_(*this, control);
+            network_.persist();
+            answer(reply);
+        }
+        return;
     }
 
     const Faults::Decision decision = faults_.decide(api.method, api.path);
@@ -339,11 +408,11 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     ApiReply reply;
     if (decision.action == Action::hang) {
         log_.answered(number, -1, 0);
-        return true;
+        return;
     }
     if (decision.action == Action::drop) {
         drop();
-        return true;
+        return;
     }
     if (decision.action == Action::gateway) {
         reply = gatewayPage(decision.status);
@@ -353,40 +422,108 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
         reply.contentType = decision.contentType;
     } else {
         reply = route(api, fullPath);
+        if (api.method != "GET")
+            network_.persist();  // what the request changed is kept before it is answered (reads change nothing)
     }
     if (decision.action == Action::nonJson) {
         reply.contentType = "text/html; charset=utf-8";
         reply.body = "<!DOCTYPE html><html><body><p>Сервис временно недоступен</p></body></html>";
+        reply.stream.reset();
     }
     if (decision.action == Action::applyThenHang) {
         log_.answered(number, -1, 0);
-        return true;
+        return;
     }
     if (decision.action == Action::applyThenDrop) {
         drop();
-        return true;
+        return;
     }
-    if (decision.delayMs > 0) {
-        QPointer<QTcpSocket> guard = socket;
-        QTimer::singleShot(decision.delayMs, this, [guard, answer, reply] {
-            if (guard)
-                answer(reply);
-        });
-    } else {
+    if (decision.delayMs > 0)
+        QTimer::singleShot(decision.delayMs, this, [answer, reply] { answer(reply); });
+    else
         answer(reply);
-    }
-    return true;
 }
 
-void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+void HttpFront::onProblem(HttpConnection &connection, const RequestHead *head, const HeadProblem &problem, quint64 slot)
 {
+    QString path = QStringLiteral("-");
+    QByteArray method = "-";
+    HeaderList headers;
+    if (head) {
+        method = head->method;
+        path = QUrl::fromEncoded(head->target).path(QUrl::FullyDecoded);
+        headers = head->headers;
+    }
+    const qint64 number = log_.received({network_.now(), method, path, {}, headers, {}, 0});
+    log_.answered(number, problem.status, 0);
+    Lang lang = Lang::ru;
+    for (const auto &[key, value] : headers)
+        if (key.compare("accept-language", Qt::CaseInsensitive) == 0)
+            lang = langOf(value);
+    QString code = QStringLiteral("BAD_REQUEST");
+    Text text = texts::badRequest;
+    switch (problem.status) {
+    case 408:
+        code = QStringLiteral("REQUEST_TIMEOUT");
+        text = texts::requestTimeout;
+        break;
+    case 413:
+        code = QStringLiteral("PAYLOAD_TOO_LARGE");
+        text = texts::bodyTooLarge;
+        break;
+    case 417:
+        code = QStringLiteral("EXPECTATION_FAILED");
+        break;
+    case 431:
+        code = QStringLiteral("HEADERS_TOO_LARGE");
+        text = texts::headTooLarge;
+        break;
+    case 501:
+        code = QStringLiteral("NOT_IMPLEMENTED");
+        text = texts::notImplemented;
+        break;
+    case 505:
+        code = QStringLiteral("HTTP_VERSION_NOT_SUPPORTED");
+        text = texts::notImplemented;
+        break;
+    default:
+        break;
+    }
+    ApiError error(problem.status, code, text, {{QStringLiteral("reason"), QString::fromLatin1(problem.reason)}});
+    connection.deliver(slot, {render(ApiReply::error(error, lang), false, true), nullptr, AfterAnswer::close});
+}
+
+bool HttpFront::onUpgrade(HttpConnection &connection, const RequestHead &head, quint64 slot)
+{
+    const QString path = QUrl::fromEncoded(head.target).path(QUrl::FullyDecoded);
+    Lang lang = Lang::ru;
+    for (const auto &[key, value] : head.headers)
+        if (key.compare("accept-language", Qt::CaseInsensitive) == 0)
+            lang = langOf(value);
+    auto refuse = [&](const ApiReply &reply) {
+        connection.deliver(slot, {render(reply, false, true), nullptr, AfterAnswer::close});
+        return false;
+    };
     if (faults_.hang())
-        return;
-    const Lang lang = langOf(request.value("accept-language"));
-    const ApiReply reply = faults_.gateway() ? gatewayPage(faults_.gateway())
-                         : faults_.rejectLiveUpgrade() ? ApiReply::error(ApiError::forbidden(texts::forbidden), lang)
-                                                        : ApiReply::error(ApiError::notFound(), lang);
-    socket->write(render(reply, false, true));
+        return false;  // never answered
+    if (faults_.gateway())
+        return refuse(gatewayPage(faults_.gateway()));
+    if (faults_.rejectLiveUpgrade())
+        return refuse(ApiReply::error(ApiError::forbidden(texts::forbidden), lang));
+    if (!config_.api || path != config_.basePath + QStringLiteral("/realtime"))
+        return refuse(ApiReply::error(ApiError::notFound(), lang));
+    liveSockets_.removeIf([](const QPointer<QTcpSocket> &socket) { return socket.isNull(); });
+    if (liveSockets() >= config_.limits.maxLiveConnections) {
+        ApiReply busy = ApiReply::error(ApiError(503, QStringLiteral("SERVER_BUSY"), texts::serverBusy), lang);
+        busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("5")));
+        return refuse(busy);
+    }
+    QTcpSocket *socket = connection.release();
+    if (!socket)
+        return true;
+    liveSockets_.append(socket);
+    webSockets_.handleConnection(socket);
+    return true;
 }
 
 } // namespace devserver

@@ -2,22 +2,25 @@
 
 #include "devserver/api_exchange.h"
 #include "devserver/faults.h"
+#include "devserver/http_connection.h"
+#include "devserver/http_head.h"
 #include "devserver/realtime_hub.h"
 #include "devserver/request_log.h"
 
-#include <QAbstractHttpServer>
-#include <QHash>
 #include <QHostAddress>
+#include <QList>
+#include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QWebSocketServer>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
 
 namespace devserver {
 
@@ -39,12 +42,14 @@ struct FrontConfig {
     bool control = true;                     // "/_control/..." from loopback
     QSslCertificate certificate;             // with a key: HTTPS and WSS
     QSslKey key;
+    HttpLimits limits;
 };
 
-// One HTTP(S) listener of the server on Qt HttpServer: it writes every reply itself (so each carries the "date"
-// header and replies can be held back, delayed or dropped by the fault switches), hands WebSocket upgrades of
-// the live channel to its RealtimeHub, and can stop listening and start again on the same port.
-class HttpFront : public QAbstractHttpServer {
+// One HTTP(S) listener of the server: reads its requests within the limits of its FrontConfig (HttpConnection),
+// writes every reply itself (so each carries the "date" header and replies can be held back, delayed or dropped by
+// the fault switches), hands WebSocket upgrades of the live channel to its RealtimeHub, and can stop listening and
+// start again on the same port.
+class HttpFront : public QObject {
     Q_OBJECT
 public:
     using ControlHandler = std::function<ApiReply(HttpFront &front, const ApiRequest &request)>;
@@ -73,27 +78,18 @@ public:
     void setControl(ControlHandler handler) { control_ = std::move(handler); }
     // Open HTTP connections (not counting the live channel).
     int openConnections() const;
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    // Sockets of the live channel (upgrading or upgraded).
+    int liveSockets() const;
 
 private:
-    enum class After { keep, close, abort };
-    struct Outgoing {
-        QByteArray bytes;
-        After after = After::keep;
-    };
-    struct Queue {
-        QPointer<QTcpSocket> socket;
-        quint64 reserved = 0;
-        quint64 written = 0;
-        std::map<quint64, Outgoing> ready;
-    };
+    class Listener;
+    void accept(qintptr descriptor);
+    void onRequest(HttpConnection &connection, IncomingRequest request, quint64 slot);
+    void onProblem(HttpConnection &connection, const RequestHead *head, const HeadProblem &problem, quint64 slot);
+    bool onUpgrade(HttpConnection &connection, const RequestHead &head, quint64 slot);
     ApiReply route(const ApiRequest &request, const QString &fullPath);
     QByteArray render(const ApiReply &reply, bool head, bool close) const;
-    quint64 reserve(QTcpSocket *socket);
-    void deliver(QTcpSocket *socket, quint64 slot, Outgoing outgoing);
+    QString originAsReached(const HeaderList &headers) const;
     static ApiReply gatewayPage(int status);
 
     Network &network_;
@@ -104,7 +100,10 @@ private:
     std::unique_ptr<ApiRoutes> api_;
     std::unique_ptr<DirectoryRoutes> directory_;
     ControlHandler control_;
-    QHash<QTcpSocket *, Queue> queues_;
+    std::unique_ptr<Listener> listener_;
+    QSet<HttpConnection *> connections_;
+    QList<QPointer<QTcpSocket>> liveSockets_;  // handed to the WebSocket server
+    QWebSocketServer webSockets_;
     quint16 port_ = 0;
     bool listening_ = false;
 };

@@ -488,6 +488,64 @@ void KitchenModel::prune(const QDateTime &before)
     }
 }
 
+bool KitchenModel::restore(KitchenRecords records, QString *error)
+{
+    QSet<QString> orderIds, taskIds;
+    for (const Order &order : records.orders)
+        orderIds.insert(order.id);
+    QHash<QString, QString> orderOfTask;
+    for (const Task &task : records.tasks) {
+        if (!orderIds.contains(task.orderId)) {
+            *error = QStringLiteral("task %1 belongs to no order").arg(task.id);
+            return false;
+        }
+        taskIds.insert(task.id);
+        orderOfTask.insert(task.id, task.orderId);
+    }
+    for (const Order &order : records.orders) {
+        for (const QString &taskId : order.taskIds) {
+            if (orderOfTask.value(taskId) != order.id) {
+                *error = QStringLiteral("order %1 names a task that is not its own: %2").arg(order.id, taskId);
+                return false;
+            }
+        }
+    }
+    companies_.clear();
+    restaurants_.clear();
+    stations_.clear();
+    products_.clear();
+    orders_.clear();
+    tasks_.clear();
+    orderById_.clear();
+    taskById_.clear();
+    tasksOfStation_.clear();
+    for (Company &company : records.companies)
+        companies_.push_back(std::make_unique<Company>(std::move(company)));
+    for (Restaurant &restaurant : records.restaurants)
+        restaurants_.push_back(std::make_unique<Restaurant>(std::move(restaurant)));
+    for (Station &station : records.stations)
+        stations_.push_back(std::make_unique<Station>(std::move(station)));
+    for (Product &product : records.products)
+        products_.push_back(std::make_unique<Product>(std::move(product)));
+    for (Order &order : records.orders) {
+        orders_.push_back(std::make_unique<Order>(std::move(order)));
+        orderById_.insert(orders_.back()->id, orders_.back().get());
+    }
+    for (Task &task : records.tasks) {
+        tasks_.push_back(std::make_unique<Task>(std::move(task)));
+        Task *stored = tasks_.back().get();
+        taskById_.insert(stored->id, stored);
+        tasksOfStation_[stored->stationId].append(stored);
+    }
+    assignments_ = std::move(records.assignments);
+    nextNumber_ = std::move(records.nextNumbers);
+    for (const auto &restaurant : restaurants_)
+        if (!nextNumber_.contains(restaurant->id))
+            nextNumber_.insert(restaurant->id, 101);
+    nextId_ = std::max<quint64>(1, records.nextId);
+    return true;
+}
+
 // ---- Rules --------------------------------------------------------------------------------------------------
 
 bool KitchenModel::upcoming(const Task &task, const QDateTime &now) const

@@ -14,6 +14,19 @@
 
 namespace devserver {
 
+// Everything the kitchen holds, as plain values: what the database gives back at start.
+struct KitchenRecords {
+    std::vector<Company> companies;
+    std::vector<Restaurant> restaurants;
+    std::vector<Station> stations;
+    std::vector<Product> products;
+    std::vector<Order> orders;
+    std::vector<Task> tasks;
+    QList<Assignment> assignments;
+    QHash<QString, int> nextNumbers;  // next order number per restaurant
+    quint64 nextId = 1;
+};
+
 // The outcome of a kitchen step: what changed and the task as it is now.
 struct StepResult {
     Change change;
@@ -65,6 +78,19 @@ public:
     QList<const Product *> productsOf(const QString &restaurantId) const;
     QList<const Order *> ordersOf(const QString &restaurantId) const;
     QList<Assignment> assignments() const { return assignments_; }
+
+    // The records as they stand, in the order they were made (for the database).
+    const std::vector<std::unique_ptr<Company>> &companies() const { return companies_; }
+    const std::vector<std::unique_ptr<Restaurant>> &restaurants() const { return restaurants_; }
+    const std::vector<std::unique_ptr<Station>> &stations() const { return stations_; }
+    const std::vector<std::unique_ptr<Product>> &products() const { return products_; }
+    const std::vector<std::unique_ptr<Order>> &orders() const { return orders_; }
+    const std::vector<std::unique_ptr<Task>> &tasks() const { return tasks_; }
+    int nextNumber(const QString &restaurantId) const { return nextNumber_.value(restaurantId, 101); }
+    quint64 nextIdValue() const { return nextId_; }
+    // Replaces everything with the records given. False with the reason when they do not fit together (a task of
+    // an order that is not there, an order naming a task that is not its own).
+    bool restore(KitchenRecords records, QString *error);
 
     // Orders (seeding and the scenario)
     SeededOrder addOrder(const NewOrder &seed, const QDateTime &now);

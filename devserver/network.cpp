@@ -1,5 +1,6 @@
 #include "devserver/network.h"
 
+#include "devserver/store.h"
 #include "devserver/time_text.h"
 
 namespace devserver {
@@ -109,6 +110,28 @@ void Network::storeReply(const QByteArray &key, const StoredReply &reply)
     replies_.insert(key, reply);
     while (replyOrder_.size() > 5000)
         replies_.remove(replyOrder_.dequeue());
+}
+
+void Network::restoreReplies(const QList<QPair<QByteArray, StoredReply>> &replies)
+{
+    replies_.clear();
+    replyOrder_.clear();
+    for (const auto &[key, reply] : replies)
+        storeReply(key, reply);
+}
+
+bool Network::persist()
+{
+    if (!store_)
+        return true;
+    QString error;
+    const bool saved = store_->save(*this, &error);
+    if (!saved && !persistFailed_)
+        qWarning("vemba_devserver: the network could not be saved: %s", qPrintable(error));
+    else if (saved && persistFailed_)
+        qWarning("vemba_devserver: the network is saved again");
+    persistFailed_ = !saved;
+    return saved;
 }
 
 void Network::holdClock()

@@ -5,6 +5,7 @@
 #include "devserver/devices.h"
 #include "devserver/directory.h"
 #include "devserver/kitchen_model.h"
+#include "devserver/release.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,7 +23,7 @@ struct ServerSettings {
     QString serverVersion = QStringLiteral("0.1.0-dev");
     QString minKdsVersion;                               // empty: no minimum
     QString environment = QStringLiteral("development");  // the word of "/.well-known/kelmar-environment"
-    QString brandColor = QStringLiteral("#15803D");
+    QString brandColor = QStringLiteral("#C2410C");
     QString logoUrl;
     QJsonArray voicePhrases;  // the branch's phrases, {"event", "textRu", "textKk"}
 };
@@ -37,6 +38,8 @@ struct StoredReply {
 // The whole state of one restaurant network's server, shared by every listener that serves it (the cloud
 // address and a branch edge address alike): kitchen, accounts, devices, the directory and the server clock.
 // Every change goes through publish(), which tells the live channels.
+class Store;
+
 class Network : public QObject {
     Q_OBJECT
 public:
@@ -49,10 +52,15 @@ public:
     qint64 clockOffset() const { return clockOffset_; }
 
     KitchenModel &kitchen() { return kitchen_; }
+    const KitchenModel &kitchen() const { return kitchen_; }
     Accounts &accounts() { return accounts_; }
+    const Accounts &accounts() const { return accounts_; }
     Devices &devices() { return devices_; }
+    const Devices &devices() const { return devices_; }
     Directory &directory() { return directory_; }
     ServerSettings &settings() { return settings_; }
+    // The release offered to the program's self-update (the maker's manifest, played here).
+    Release &release() { return release_; }
 
     QJsonObject deviceJson(const Device &device) const;
     QJsonObject networkInfo(const QString &companyId) const;
@@ -63,6 +71,14 @@ public:
 
     std::optional<StoredReply> storedReply(const QByteArray &key) const;
     void storeReply(const QByteArray &key, const StoredReply &reply);
+    // The stored replies, oldest first (for the database), and putting them back at start.
+    QList<QByteArray> storedReplyKeys() const { return replyOrder_; }
+    void restoreReplies(const QList<QPair<QByteArray, StoredReply>> &replies);
+
+    // The database that keeps this network; persist() writes to it whatever changed since the last time (the
+    // listeners call it after every request, the scenario after its steps). Without one it does nothing.
+    void setStore(Store *store) { store_ = store; }
+    bool persist();
 
     // While somebody holds it, the clock is watched every second for changes that need no request (a pre-order
     // coming due, a hold ending, lateness); the live channels hold it while they have connections.
@@ -83,11 +99,14 @@ private:
     Devices devices_;
     Directory directory_;
     ServerSettings settings_;
+    Release release_;
     QHash<QByteArray, StoredReply> replies_;
     QQueue<QByteArray> replyOrder_;
     QHash<QString, QByteArray> digests_;
     QTimer clock_;
     int clockHolds_ = 0;
+    Store *store_ = nullptr;
+    bool persistFailed_ = false;
 };
 
 } // namespace devserver

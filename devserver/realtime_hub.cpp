@@ -40,6 +40,8 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> owned)
 {
     QWebSocket *socket = owned.release();
     socket->setParent(this);
+    socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
     Connection connection;
     connection.socket = socket;
     connection.authTimer = new QTimer(socket);

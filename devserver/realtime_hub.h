@@ -28,6 +28,8 @@ public:
 
     // How long a new connection may take to send its auth message.
     int authTimeoutMs = 10000;
+    // The largest message (and frame) taken from a device; a larger one closes the channel (1009).
+    qint64 maxMessageBytes = 64 * 1024;
 
     void accept(std::unique_ptr<QWebSocket> socket);
 

@@ -13,6 +13,17 @@ inline const Text badBody{QStringLiteral("Запрос не прочитан: о
 inline const Text validationFailed{QStringLiteral("Проверьте введённые данные"),
                                    QStringLiteral("Енгізілген деректерді тексеріңіз")};
 inline const Text internalError{QStringLiteral("Внутренняя ошибка сервера"), QStringLiteral("Сервердің ішкі қатесі")};
+inline const Text badRequest{QStringLiteral("Запрос не прочитан: он составлен с ошибкой"),
+                             QStringLiteral("Сұрау оқылмады: ол қате құрастырылған")};
+inline const Text bodyTooLarge{QStringLiteral("Запрос слишком большой"), QStringLiteral("Сұрау тым үлкен")};
+inline const Text headTooLarge{QStringLiteral("Заголовки запроса слишком большие"),
+                               QStringLiteral("Сұрау тақырыптары тым үлкен")};
+inline const Text requestTimeout{QStringLiteral("Запрос не пришёл целиком вовремя"),
+                                 QStringLiteral("Сұрау уақытында толық келмеді")};
+inline const Text notImplemented{QStringLiteral("Такой запрос этот сервер не принимает"),
+                                 QStringLiteral("Бұл сервер мұндай сұрауды қабылдамайды")};
+inline const Text serverBusy{QStringLiteral("Сервер занят, попробуйте через минуту"),
+                             QStringLiteral("Сервер бос емес, бір минуттан соң қайталаңыз")};
 inline const Text webSocketOnly{QStringLiteral("Здесь нужно подключение WebSocket"),
                                 QStringLiteral("Мұнда WebSocket қосылымы керек")};
 

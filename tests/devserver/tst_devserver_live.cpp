@@ -177,7 +177,6 @@ private slots:
             server->faults().setGateway(502);
         else
             server->faults().setRejectLiveUpgrade(true);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^WebSocket received but")));
         LiveClient client(liveUrl());
         QSignalSpy errors(&client.socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
         QVERIFY(errors.wait(5000));

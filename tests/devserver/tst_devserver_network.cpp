@@ -5,6 +5,7 @@
 #include "peer.h"
 
 #include <QJsonArray>
+#include <QImage>
 #include <QTest>
 
 #include <memory>
@@ -122,12 +123,16 @@ private slots:
         const Answer theme = peer->get(QStringLiteral("/network-theme"));
         QCOMPARE(theme.status, 200);
         QCOMPARE(theme.json.value(QStringLiteral("companyId")).toString(), server->demo().companyId);
+        // The demo network's own colour, not the program's.
+        QCOMPARE(theme.json.value(QStringLiteral("brandColor")).toString(), QStringLiteral("#C2410C"));
         const QJsonObject palette = theme.json.value(QStringLiteral("palette")).toObject();
-        QCOMPARE(palette.value(QStringLiteral("color")).toString(), QStringLiteral("#15803D"));
-        QCOMPARE(palette.value(QStringLiteral("soft")).toString(), QStringLiteral("#E5F3EA"));
-        QCOMPARE(palette.value(QStringLiteral("onSoft")).toString(), QStringLiteral("#0E582A"));
-        QCOMPARE(palette.value(QStringLiteral("darkAccent")).toString(), QStringLiteral("#66E696"));
-        QCOMPARE(palette.value(QStringLiteral("darkSoft")).toString(), QStringLiteral("#1A3725"));
+        QCOMPARE(palette, *BrandPalette::compute(QStringLiteral("#C2410C")));
+        const QJsonObject green = *BrandPalette::compute(QStringLiteral("#15803D"));
+        QCOMPARE(green.value(QStringLiteral("color")).toString(), QStringLiteral("#15803D"));
+        QCOMPARE(green.value(QStringLiteral("soft")).toString(), QStringLiteral("#E5F3EA"));
+        QCOMPARE(green.value(QStringLiteral("onSoft")).toString(), QStringLiteral("#0E582A"));
+        QCOMPARE(green.value(QStringLiteral("darkAccent")).toString(), QStringLiteral("#66E696"));
+        QCOMPARE(green.value(QStringLiteral("darkSoft")).toString(), QStringLiteral("#1A3725"));
         const QString version = theme.json.value(QStringLiteral("version")).toString();
         QVERIFY(!version.isEmpty());
         server->network().settings().brandColor = QStringLiteral("#1D4ED8");
@@ -137,6 +142,35 @@ private slots:
         peer->authorization.clear();
         QCOMPARE(peer->get(QStringLiteral("/network-theme")).status, 401);
         QCOMPARE(BrandPalette::compute(QStringLiteral("#12345")), std::nullopt);
+    }
+
+    void theThemeLogoIsDrawnAndServedHere()
+    {
+        peer->authorization = server->bindBoard().authorization();
+        const QString logoUrl = peer->get(QStringLiteral("/network-theme")).json.value(QStringLiteral("logoUrl")).toString();
+        QVERIFY2(logoUrl.startsWith(server->base() + QStringLiteral("/network-logo.png?v=C2410C")), qPrintable(logoUrl));
+        // A plain download, as the screens fetch logos: no authorisation.
+        const Answer logo = Peer(server->baseUrl()).getUrl(QUrl(logoUrl));
+        QCOMPARE(logo.status, 200);
+        QCOMPARE(logo.header("content-type"), QByteArray("image/png"));
+        QImage image;
+        QVERIFY(image.loadFromData(logo.body, "PNG"));
+        QCOMPARE(image.size(), QSize(256, 256));
+        QCOMPARE(image.pixelColor(20, 128).name(), QStringLiteral("#c2410c"));  // the brand square
+        QCOMPARE(image.pixelColor(128, 150).name(), QStringLiteral("#ffffff"));  // the bowl
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);                            // a rounded corner
+
+        // Another colour: another address, and the logo in that colour.
+        server->network().settings().brandColor = QStringLiteral("#1D4ED8");
+        const QString blueUrl = peer->get(QStringLiteral("/network-theme")).json.value(QStringLiteral("logoUrl")).toString();
+        QVERIFY(blueUrl.endsWith(QStringLiteral("?v=1D4ED8")));
+        QVERIFY(image.loadFromData(Peer(server->baseUrl()).getUrl(QUrl(blueUrl)).body, "PNG"));
+        QCOMPARE(image.pixelColor(20, 128).name(), QStringLiteral("#1d4ed8"));
+
+        // A logo given by the network (or --logo-url) is named instead.
+        server->network().settings().logoUrl = QStringLiteral("https://cdn.example.kz/logo.png");
+        QCOMPARE(peer->get(QStringLiteral("/network-theme")).json.value(QStringLiteral("logoUrl")).toString(),
+                 QStringLiteral("https://cdn.example.kz/logo.png"));
     }
 };
 

@@ -4,7 +4,9 @@
 #include "peer.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -19,11 +21,12 @@ struct Running {
 };
 
 // Starts the program and reads what it prints at start (up to the network line).
-Running startProgram(const QStringList &arguments)
+Running startProgram(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     Running running;
     running.process = std::make_unique<QProcess>();
     running.process->setProcessChannelMode(QProcess::SeparateChannels);
+    running.process->setProcessEnvironment(environment);
     running.process->start(QStringLiteral(DEVSERVER_PROGRAM), arguments);
     if (!running.process->waitForStarted(10000))
         return running;
@@ -50,7 +53,8 @@ class DevServerProgramTest : public QObject {
 private slots:
     void printsWhereItListensAndTheAdministrator()
     {
-        Running running = startProgram({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")});
+        Running running = startProgram({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet"),
+                                        QStringLiteral("--in-memory")});
         QVERIFY2(running.lines.size() >= 3, qPrintable(running.lines.join(QLatin1Char('\n'))));
         const QRegularExpression first(QStringLiteral("^vemba_devserver serving (http://127\\.0\\.0\\.1:(\\d+)/api/v1)$"));
         const QRegularExpressionMatch match = first.match(running.lines.first());
@@ -75,6 +79,7 @@ private slots:
     void givenPasswordAndTestAccounts()
     {
         Running running = startProgram({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet"),
+                                        QStringLiteral("--in-memory"),
                                         QStringLiteral("--admin-password"), QStringLiteral("Kitchen-Demo-7"),
                                         QStringLiteral("--admin-phone"), QStringLiteral("+77017654321"),
                                         QStringLiteral("--test-accounts"), QStringLiteral("--admin-totp")});
@@ -101,6 +106,10 @@ private slots:
         QTest::newRow("host not an address") << QStringList{QStringLiteral("--host"), QStringLiteral("kitchen.example")} << 2;
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << 2;
         QTest::newRow("negative rate") << QStringList{QStringLiteral("--orders-per-minute"), QStringLiteral("-1")} << 2;
+        QTest::newRow("unknown download failure") << QStringList{QStringLiteral("--release-fail"), QStringLiteral("later")} << 2;
+        QTest::newRow("empty installer") << QStringList{QStringLiteral("--release-size"), QStringLiteral("0")} << 2;
+        QTest::newRow("folder and memory") << QStringList{QStringLiteral("--data-dir"), QStringLiteral("/tmp/x"),
+                                                          QStringLiteral("--in-memory")} << 2;
     }
 
     void refusesBadCommandLines()
@@ -115,6 +124,45 @@ private slots:
         QVERIFY(printed.contains("--orders-per-minute"));  // the usage is shown either way
     }
 
+    void restartKeepsTheNetworkInTheUsersDataFolder()
+    {
+        // No folder given: the user's data location.
+        QTemporaryDir data;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        const QString expected = data.path() + QStringLiteral("/vemba_devserver/network.sqlite");
+        const QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet")};
+        Running first = startProgram(arguments, environment);
+        QVERIFY2(first.lines.contains(QStringLiteral("data: %1 (a new demo network)").arg(expected)),
+                 qPrintable(first.lines.join(QLatin1Char('\n'))));
+        const QString base = first.lines.first().section(QLatin1Char(' '), -1);
+        const QString origin = QString(base).remove(QStringLiteral("/api/v1"));
+        Peer control{QUrl(origin)};
+        const Answer bound = control.post(QStringLiteral("/_control/devices"), {{QStringLiteral("kind"), QStringLiteral("KDS_STATION")}});
+        QCOMPARE(bound.status, 200);
+        const QString token = bound.json.value(QStringLiteral("deviceToken")).toString();
+        QVERIFY(!token.isEmpty());
+        // Ended as a script ends it: SIGTERM.
+        first.process->terminate();
+        QVERIFY(first.process->waitForFinished(5000));
+        QCOMPARE(first.process->exitCode(), 0);
+
+        Running second = startProgram(arguments, environment);
+        QVERIFY2(second.lines.contains(QStringLiteral("data: %1 (the network of the last run)").arg(expected)),
+                 qPrintable(second.lines.join(QLatin1Char('\n'))));
+        Peer device{QUrl(second.lines.first().section(QLatin1Char(' '), -1))};
+        device.authorization = QStringLiteral("Device ") + token;
+        QCOMPARE(device.get(QStringLiteral("/devices/me")).status, 200);
+        // The same folder cannot be used by a second server at the same time.
+        QProcess third;
+        third.setProcessEnvironment(environment);
+        third.start(QStringLiteral(DEVSERVER_PROGRAM), arguments);
+        QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(third.exitCode(), 1);
+        QVERIFY(third.readAllStandardError().contains("in use by another vemba_devserver"));
+        stopProgram(second);
+    }
+
     void portAlreadyTaken()
     {
         DevServer first(Config::forTests());
@@ -123,7 +171,6 @@ private slots:
         config.port = first.port();
         DevServer second(config);
         QString error;
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^listen failed")));
         QVERIFY(!second.start(&error));
         QVERIFY(error.contains(QString::number(first.port())));
     }

@@ -84,6 +84,15 @@ private slots:
         QVERIFY(live.connectNow());
         live.sendAuth(device.authorization());
         QVERIFY(live.waitFor(QStringLiteral("ready")));
+
+        // A body far larger than the connection's read buffer comes through TLS whole; one over the limit is refused.
+        pinned.authorization = device.authorization();
+        QJsonObject body{{QStringLiteral("restaurantId"), server.demo().restaurantId},
+                         {QStringLiteral("status"), QStringLiteral("STOP_LIST")},
+                         {QStringLiteral("padding"), QString(3 * 1024 * 1024, QLatin1Char('x'))}};
+        QCOMPARE(pinned.put(QStringLiteral("/kds/product-variants/pv-plov/availability"), body).status, 200);
+        body.insert(QStringLiteral("padding"), QString(17 * 1024 * 1024, QLatin1Char('x')));
+        QCOMPARE(pinned.put(QStringLiteral("/kds/product-variants/pv-plov/availability"), body).status, 413);
     }
 
     void unreadableTlsFilesStopTheStart()
