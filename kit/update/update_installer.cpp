@@ -262,8 +262,12 @@ std::optional<QString> WindowsUpdateInstaller::digestOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(kPiece);
+        if (piece.isEmpty())
+            return std::nullopt;
+        hash.addData(piece);
+    }
     return QString::fromLatin1(hash.result().toHex());
 }
 
