@@ -185,9 +185,14 @@ void KelmarUpdate::setState(State state)
 
 void KelmarUpdate::setProgress(qint64 received, qint64 total)
 {
+    // A notice for every thousandth of the whole, not for every piece of the body.
+    const auto step = [](qint64 part, qint64 whole) { return whole > 0 ? part * 1000 / whole : -1; };
+    const bool visible = total != m_downloadTotal || step(received, total) != step(m_downloaded, total)
+        || received == 0 || received == total;
     m_downloaded = received;
     m_downloadTotal = total;
-    Q_EMIT progressChanged();
+    if (visible)
+        Q_EMIT progressChanged();
 }
 
 void KelmarUpdate::prepare()
