@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
@@ -421,9 +422,15 @@ QCoro::Task<> KelmarUpdate::download(bool asked)
         writer.reset();
         if (!self)
             co_return;
+        // A disk that failed while the new installer was put in place may have taken the old one.
+        if (m_kept && !QFileInfo::exists(m_kept->path)) {
+            m_kept.reset();
+            files->forget(appKey);
+            Q_EMIT changed();
+        }
         if (m_state == Downloading || asked) {
             setProgress(0, 0);
-            setState(asked ? Failed : before);
+            setState(asked ? Failed : before == Ready && !m_kept ? None : before);
         }
     }
 }
