@@ -26,4 +26,5 @@ echo "== Windows layer under Wine"
 
 echo "== the Windows program under Wine"
 "$root/scripts/build-windows.sh" "$root/build-windows"
+"$root/scripts/test-windows-update.sh"
 echo "== all tests passed"

@@ -10,6 +10,9 @@ mkdir -p "$tmp/home" "$tmp/cache" "$tmp/config" "$tmp/data" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
 export HOME="$tmp/home" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config" \
        XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/runtime"
+# The updates folder of the program (LOCALAPPDATA on Windows) is the run's own as well.
+mkdir -p "$tmp/localappdata"
+export LOCALAPPDATA="$tmp/localappdata"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 if [ "$mode" = keyring ]; then
   dbus-run-session -- sh -c '

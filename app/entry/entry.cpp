@@ -75,8 +75,12 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
                                          QStringLiteral("For end-to-end tests: go through the screens as the script in "
                                                         "this file says (wait, type, tap, shot, quit)."),
                                          QStringLiteral("file"));
+    const QCommandLineOption manifestOption(QStringLiteral("manifest"),
+                                            QStringLiteral("Address of the release manifest (stored as the setting)."),
+                                            QStringLiteral("url"));
     parser.addOption(serverOption);
     parser.addOption(directoryOption);
+    parser.addOption(manifestOption);
     parser.addOption(probeOption);
     parser.addOption(selfTest);
     parser.addOption(reportFrames);
@@ -126,8 +130,15 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     QObject::connect(&controller, &KdsController::changed, &networkTheme, &NetworkThemeController::checkBinding);
     KelmarLook look(*themeChoice, &networkTheme, read, write);
 
-    // 9 and 10. The program's identity and the update checker.
-    const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(kdsUpdateServices(controller));
+    // 9 and 10. The program's identity and the update checker, which looks at a kept installer
+    // before the first screen (one to be installed at start covers it with the launch screen).
+    if (parser.isSet(manifestOption))
+        prefs.write(KelmarUpdate::manifestUrlKey, parser.value(manifestOption));
+    KelmarUpdateServices updateServices = kdsUpdateServices(controller);
+    updateServices.read = read;
+    updateServices.write = write;
+    const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(std::move(updateServices));
+    update->prepare();
 
     // 11. The root screen, built hidden and shown once it exists.
     KdsUi ui(controller, *themeChoice);

@@ -77,8 +77,9 @@ bool isReservedWindowsName(const QString &name)
     return reserved.match(name).hasMatch();
 }
 
-// True when the text can be used as a file name in the updates folder as it is.
-bool isPlainFileName(const QString &name)
+} // namespace
+
+bool isSafeUpdateFileName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
@@ -90,8 +91,6 @@ bool isPlainFileName(const QString &name)
         return false;
     return !isReservedWindowsName(name);
 }
-
-} // namespace
 
 int compareAppVersions(const QString &a, const QString &b)
 {
@@ -197,7 +196,7 @@ QString AppVersion::fileName() const
     const QString path = m_url.path(QUrl::FullyEncoded);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = QUrl::fromPercentEncoding(path.mid(slash + 1).toUtf8());
-    return isPlainFileName(name) ? name : fallback;
+    return isSafeUpdateFileName(name) ? name : fallback;
 }
 
 bool AppVersion::isNewerThan(const QString &version, int build) const

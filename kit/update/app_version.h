@@ -16,6 +16,11 @@ int compareAppVersions(const QString &a, const QString &b);
 // True for two or three dot-separated numbers ("0.2", "1.4.10").
 bool isAppVersionText(const QString &text);
 
+// True when the name can stand for a file inside the updates folder as it is: not empty, not "." or
+// "..", no separators, colons, wildcards or control characters, no trailing dot or space, and not a
+// name Windows reserves for a device (CON, NUL, COM1, ... with any extension).
+bool isSafeUpdateFileName(const QString &name);
+
 // One release in the maker's manifest: its version and build, where its installer is and how to
 // check it. Built only from JSON that passes every rule, so a held release is always sound.
 class AppVersion

@@ -144,6 +144,30 @@ TestReply TestReply::stallBody(int status, const QByteArray &body, int bytesSent
     return reply;
 }
 
+TestReply TestReply::generated(int status, qint64 size, BodyGenerator generator, const QByteArray &contentType)
+{
+    TestReply reply = raw(status, QByteArray(), contentType);
+    reply.mode = Mode::generated;
+    reply.generatedSize = size;
+    reply.generator = std::move(generator);
+    return reply;
+}
+
+TestReply TestReply::paced(qint64 bytes, std::chrono::milliseconds interval) const
+{
+    TestReply copy = *this;
+    copy.pieceBytes = bytes;
+    copy.pieceInterval = interval;
+    return copy;
+}
+
+TestReply TestReply::cutAfter(qint64 bytes) const
+{
+    TestReply copy = *this;
+    copy.cutAt = bytes;
+    return copy;
+}
+
 TestReply TestReply::withHeader(const QByteArray &name, const QByteArray &value) const
 {
     TestReply copy = *this;
@@ -193,6 +217,7 @@ public:
     int serial = 0;
     bool busy = false;   // an answer is pending (delayed, hung or stalled)
     bool closed = false;
+    qint64 sent = 0;     // bytes of a generated body written so far
 };
 
 TestServer::TestServer(QObject *parent) : QObject(parent), m_listener(std::make_unique<Listener>(this))
@@ -458,7 +483,8 @@ void TestServer::write(Connection *connection, const TestReply &reply)
     if (reply.automaticDate && !findHeader(reply.headers, "Date"))
         out += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
     if (reply.announceLength) {
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        const qint64 length = reply.mode == TestReply::Mode::generated ? reply.generatedSize : reply.body.size();
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
         out += "Connection: keep-alive\r\n";
     } else {
         out += "Connection: close\r\n";
@@ -478,6 +504,12 @@ void TestServer::write(Connection *connection, const TestReply &reply)
                 readFrom(connection);
             });
         }
+    } else if (reply.mode == TestReply::Mode::generated) {
+        socket->write(out);
+        connection->busy = true;
+        connection->sent = 0;
+        pump(connection, reply);
+        return;
     } else {
         out += reply.body;
     }
@@ -487,4 +519,41 @@ void TestServer::write(Connection *connection, const TestReply &reply)
         connection->busy = true;
         socket->disconnectFromHost();
     }
+}
+
+void TestServer::pump(Connection *connection, const TestReply &reply)
+{
+    // Writes while the socket holds little unsent, then comes back when it has drained (or, paced,
+    // after the interval); never more than one piece ahead of the connection.
+    constexpr qint64 backlog = 512 * 1024;
+    QTcpSocket *socket = connection->socket;
+    const qint64 end = reply.cutAt ? std::min(*reply.cutAt, reply.generatedSize) : reply.generatedSize;
+    while (!connection->closed && connection->sent < end && socket->bytesToWrite() < backlog) {
+        const qint64 length = std::min(reply.pieceBytes, end - connection->sent);
+        socket->write(reply.generator(connection->sent, length));
+        connection->sent += length;
+        if (reply.pieceInterval.count() > 0)
+            break;
+    }
+    if (connection->closed)
+        return;
+    if (connection->sent < end) {
+        if (reply.pieceInterval.count() > 0) {
+            QTimer::singleShot(reply.pieceInterval, connection, [this, connection, reply] {
+                if (!connection->closed)
+                    pump(connection, reply);
+            });
+        } else {
+            connect(socket, &QIODevice::bytesWritten, connection,
+                    [this, connection, reply] { pump(connection, reply); }, Qt::SingleShotConnection);
+        }
+        return;
+    }
+    if (reply.cutAt || !reply.announceLength) {
+        // The end of the connection is where the body stops.
+        socket->disconnectFromHost();
+        return;
+    }
+    connection->busy = false;
+    readFrom(connection);
 }

@@ -72,7 +72,11 @@ public:
         close,     // close the connection without answering
         stallBody, // send the headers and the first bodyBytesSent bytes of the body, then the
                    // rest after restAfter, or never when restAfter is none
+        generated, // a body of generatedSize bytes made piece by piece as the connection takes them
     };
+
+    // The bytes of a generated body from offset on (length of them).
+    using BodyGenerator = std::function<QByteArray(qint64 offset, qint64 length)>;
 
     // A reply with a JSON body and "Content-Type: application/json".
     static TestReply json(int status, const QJsonValue &body);
@@ -90,6 +94,16 @@ public:
     // restAfter, or never.
     static TestReply stallBody(int status, const QByteArray &body, int bytesSent,
                                std::optional<std::chrono::milliseconds> restAfter = std::nullopt);
+
+    // A body of size bytes that is never held whole: generator makes each piece when the
+    // connection has room for it (a large download keeps the server's memory flat).
+    static TestReply generated(int status, qint64 size, BodyGenerator generator,
+                               const QByteArray &contentType = "application/octet-stream");
+    // A generated body sent at most pieceBytes every interval (a slow download).
+    TestReply paced(qint64 pieceBytes, std::chrono::milliseconds interval) const;
+    // A generated body that stops after this many bytes and closes the connection (a download
+    // that breaks off).
+    TestReply cutAfter(qint64 bytes) const;
 
     // Adds a header (after the standard ones). A "Date" given here replaces the automatic one.
     TestReply withHeader(const QByteArray &name, const QByteArray &value) const;
@@ -109,6 +123,11 @@ public:
     bool automaticDate = true;
     bool announceLength = true;
     std::chrono::milliseconds delay{0};
+    qint64 generatedSize = 0;
+    BodyGenerator generator;
+    qint64 pieceBytes = 256 * 1024;
+    std::chrono::milliseconds pieceInterval{0};
+    std::optional<qint64> cutAt;
 };
 
 class TestServer : public QObject
@@ -173,6 +192,7 @@ private:
     void readFrom(Connection *connection);
     void respond(Connection *connection, const TestRequest &request, const TestReply &reply);
     void write(Connection *connection, const TestReply &reply);
+    void pump(Connection *connection, const TestReply &reply);
     TestReply replyFor(const TestRequest &request);
     void forget(Connection *connection);
 

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -36,6 +37,7 @@ class TestKelmarUpdate : public QObject
 private:
     std::unique_ptr<TestServer> server;
     std::unique_ptr<PinnedClient> client;
+    std::unique_ptr<QTemporaryDir> folder;
     // What serverAddress gives.
     std::optional<QString> address;
     // fetchVersion calls started and ended, and the limit of the last one.
@@ -67,6 +69,13 @@ private:
             }
         };
         result.send = [this](PinnedRequest request) { return client->send(std::move(request)); };
+        // The manifest on the same server (no route: no release) and a folder of the test's own.
+        result.read = [this](const QString &key) -> std::optional<QString> {
+            if (key == KelmarUpdate::manifestUrlKey)
+                return server->url(QStringLiteral("/manifest.json"));
+            return std::nullopt;
+        };
+        result.installer = std::make_shared<const WindowsUpdateInstaller>(folder->path(), folder->path());
         return result;
     }
 
@@ -93,6 +102,7 @@ private slots:
     {
         server = std::make_unique<TestServer>();
         QVERIFY(server->listen());
+        folder = std::make_unique<QTemporaryDir>();
         client = std::make_unique<PinnedClient>([] { return std::optional<QString>(); });
         address = server->url(QStringLiteral("/api/v1"));
         server->on("GET", kVersionPath, TestReply::json(200, QJsonObject()));
@@ -432,12 +442,12 @@ private slots:
         const auto update = makeUpdate();
         QSignalSpy changed(update.get(), &KelmarUpdate::changed);
 
-        QCoro::Task<> first = update->checkAgain();
+        QCoro::Task<> first = update->checkAgainTask();
         QVERIFY(update->checkingAgain());
         QVERIFY(update->property("checkingAgain").toBool());
         QCOMPARE(changed.size(), 1);
         // A second press while the first runs is not a second check.
-        waitForTask(update->checkAgain());
+        waitForTask(update->checkAgainTask());
         QCOMPARE(versionAsks, 1);
         QVERIFY(update->checkingAgain());
 
@@ -448,7 +458,7 @@ private slots:
         QCOMPARE(changed.size(), 3);
         QCOMPARE(update->nextCheckPeriod(), std::nullopt);
 
-        waitForTask(update->checkAgain());
+        waitForTask(update->checkAgainTask());
         QCOMPARE(versionAsks, 2);
     }
 
