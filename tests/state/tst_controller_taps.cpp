@@ -122,7 +122,7 @@ void TestControllerTaps::tapThatChangesNothing()
     TaskItem item = task.items.first();
     item.status = dishStatus;
     waitForTask(c.markDish(task, item));
-    QVERIFY(c.taps().isEmpty());
+    QVERIFY(KdsControllerTestSeam::taps(c).isEmpty());
     QCOMPARE(s.posts(QStringLiteral("/start")) + s.posts(QStringLiteral("/ready")), 0);
 }
 
@@ -141,7 +141,7 @@ void TestControllerTaps::offlineTapIsQueuedAndReplayedOnce()
     QCOMPARE(stored.size(), 1);
     QVERIFY(stored.first().step.endsWith(QStringLiteral("/start")));
     const QString eventId = stored.first().clientEventId();
-    QCOMPARE(eventId, c.taps().last().clientEventId);
+    QCOMPARE(eventId, KdsControllerTestSeam::taps(c).last().clientEventId);
 
     QVERIFY(s.server->front().resumeListening());
     waitForTask(c.refresh());
@@ -209,7 +209,7 @@ void TestControllerTaps::undoOfSentTapSendsUndo()
     QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
     QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
     // An undo cannot itself be undone; the tap before it is still the newest tap left.
-    QCOMPARE(c.taps().size(), 1);
+    QCOMPARE(KdsControllerTestSeam::taps(c).size(), 1);
 }
 
 void TestControllerTaps::onlyNewestTapUndoable()
@@ -224,8 +224,8 @@ void TestControllerTaps::onlyNewestTapUndoable()
         item.status = QStringLiteral("WAITING");
         waitForTask(c.markDish(task, item));
     }
-    QCOMPARE(c.taps().size(), 20);
-    QCOMPARE(c.lastTap()->clientEventId, c.taps().last().clientEventId);
+    QCOMPARE(KdsControllerTestSeam::taps(c).size(), 20);
+    QCOMPARE(c.lastTap()->clientEventId, KdsControllerTestSeam::taps(c).last().clientEventId);
 }
 
 void TestControllerTaps::noUndoWithoutWindow()
@@ -233,7 +233,7 @@ void TestControllerTaps::noUndoWithoutWindow()
     Station s(0);
     KdsController &c = s.run();
     waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.first()));
-    QVERIFY(!c.taps().isEmpty());
+    QVERIFY(!KdsControllerTestSeam::taps(c).isEmpty());
     QVERIFY(!c.lastTap());
     QVERIFY(!c.undoUntil());
 }
@@ -292,7 +292,7 @@ void TestControllerTaps::nobodyOnLineFailsBeforeAnything()
     QCOMPARE(error->status(), 422);
     QCOMPARE(error->code(), QStringLiteral("BUSINESS_RULE_VIOLATED"));
     QCOMPARE(error->message(), stringsFor(QStringLiteral("ru")).nobodyOnStation());
-    QVERIFY(c.taps().isEmpty());
+    QVERIFY(KdsControllerTestSeam::taps(c).isEmpty());
     QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("WAITING"));
     QVERIFY(taskFailure<ApiException>(c.act(s.taskId, QStringLiteral("pause"))));
     QCOMPARE(s.posts(QStringLiteral("/start")) + s.posts(QStringLiteral("/pause")), 0);
