@@ -13,7 +13,7 @@ QCoro::Task<void> KdsController::_assembly(QString path, QJsonObject body)
     co_await m_parts->loop.refresh();
 }
 
-QCoro::Task<void> KdsController::check(const QString &orderId, const QString &itemId, bool checked)
+QCoro::Task<void> KdsController::check(QString orderId, QString itemId, bool checked)
 {
     const QJsonObject body{{QStringLiteral("checked"), checked}};
     co_await _assembly(QStringLiteral("/orders/") + orderId + QStringLiteral("/assembly-items/") + itemId +
@@ -21,34 +21,34 @@ QCoro::Task<void> KdsController::check(const QString &orderId, const QString &it
                        body);
 }
 
-QCoro::Task<void> KdsController::readyForPickup(const QString &orderId)
+QCoro::Task<void> KdsController::readyForPickup(QString orderId)
 {
     co_await _assembly(QStringLiteral("/orders/") + orderId + QStringLiteral("/ready-for-pickup"), QJsonObject());
 }
 
-QCoro::Task<void> KdsController::orderReady(const KitchenTask &task)
+QCoro::Task<void> KdsController::orderReady(KitchenTask task)
 {
     co_await readyForPickup(task.orderId);
 }
 
-QCoro::Task<void> KdsController::startAssembly(const QString &orderId)
+QCoro::Task<void> KdsController::startAssembly(QString orderId)
 {
     co_await _assembly(QStringLiteral("/orders/") + orderId + QStringLiteral("/assembly/start"), QJsonObject());
 }
 
-QCoro::Task<void> KdsController::startNow(const QString &orderId)
+QCoro::Task<void> KdsController::startNow(QString orderId)
 {
     co_await _assembly(QStringLiteral("/kds/orders/") + orderId + QStringLiteral("/start-now"), QJsonObject());
 }
 
-QCoro::Task<void> KdsController::remakeFromAssembly(const QString &taskId, const QString &reason)
+QCoro::Task<void> KdsController::remakeFromAssembly(QString taskId, QString reason)
 {
     const QJsonObject body{{QStringLiteral("reason"), reason}, {QStringLiteral("clientEventId"), uuidV7()}};
     co_await _assembly(QStringLiteral("/kitchen-tasks/") + taskId + QStringLiteral("/remake"), body);
 }
 
-QCoro::Task<void> KdsController::overrideReady(const QString &orderId, const QString &login,
-                                               const QString &password, const QString &reason)
+QCoro::Task<void> KdsController::overrideReady(QString orderId, QString login, QString password,
+                                               QString reason)
 {
     if (!m_state.api)
         co_return;
@@ -72,7 +72,7 @@ QCoro::Task<StopList> KdsController::stopList()
     co_return StopList::fromJson(reply.toObject());
 }
 
-QCoro::Task<void> KdsController::setStop(const QString &variantId, const std::optional<QString> &reason, bool stopped)
+QCoro::Task<void> KdsController::setStop(QString variantId, std::optional<QString> reason, bool stopped)
 {
     if (!m_state.api || !m_state.device)
         co_return;
@@ -83,7 +83,7 @@ QCoro::Task<void> KdsController::setStop(const QString &variantId, const std::op
     co_await m_state.api->put(QStringLiteral("/kds/product-variants/") + variantId + QStringLiteral("/availability"), body);
 }
 
-QCoro::Task<void> KdsController::signOut(const Staff &staff)
+QCoro::Task<void> KdsController::signOut(Staff staff)
 {
     if (!m_state.api)
         co_return;

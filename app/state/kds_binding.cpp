@@ -100,7 +100,7 @@ KelmarSignInNext KdsBinding::signInAdmin(QString phone, QString password,
     const auto &link = m_context.join.link();
     const std::optional<QString> networkId = link ? link->networkId() : std::nullopt;
     return kelmarPhoneSignIn(std::move(phone), std::move(password), networkId, signInServer(),
-                             _phone(), m_context.language.kelmarStrings(), std::move(operations));
+                             &_phone(), &m_context.language.kelmarStrings(), std::move(operations));
 }
 
 QCoro::Task<QJsonObject> KdsBinding::_public(QString path, QJsonObject body)

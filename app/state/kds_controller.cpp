@@ -191,14 +191,14 @@ QCoro::Task<void> KdsController::retryNow()
     return m_parts->loop.retryNow();
 }
 
-QCoro::Task<void> KdsController::markDish(const KitchenTask &task, const TaskItem &item)
+QCoro::Task<void> KdsController::markDish(KitchenTask task, TaskItem item)
 {
-    return m_parts->taps.markDish(task, item);
+    return m_parts->taps.markDish(std::move(task), std::move(item));
 }
 
-QCoro::Task<void> KdsController::act(const QString &taskId, const QString &step, const QJsonObject &body)
+QCoro::Task<void> KdsController::act(QString taskId, QString step, QJsonObject body)
 {
-    return m_parts->taps.act(taskId, step, body);
+    return m_parts->taps.act(std::move(taskId), std::move(step), std::move(body));
 }
 
 QCoro::Task<void> KdsController::undoLastTap()
@@ -216,9 +216,9 @@ std::optional<QDateTime> KdsController::undoUntil() const
     return m_parts->taps.undoUntil();
 }
 
-QCoro::Task<void> KdsController::dismissCancelled(const QString &taskId)
+QCoro::Task<void> KdsController::dismissCancelled(QString taskId)
 {
-    return m_parts->taps.dismissCancelled(taskId);
+    return m_parts->taps.dismissCancelled(std::move(taskId));
 }
 
 QList<KitchenTask> KdsController::cancelledToSee() const
@@ -302,7 +302,7 @@ QCoro::Task<void> KdsController::leaveNetwork()
     return m_parts->binding.leaveNetwork();
 }
 
-QCoro::Task<void> KdsController::connectByAddress(const QString &address)
+QCoro::Task<void> KdsController::connectByAddress(QString address)
 {
-    return m_parts->binding.connectByAddress(address);
+    return m_parts->binding.connectByAddress(std::move(address));
 }

@@ -88,12 +88,12 @@ public:
     QCoro::Task<void> retryNow();
 
     // --- dish taps, the offline queue and undo
-    QCoro::Task<void> markDish(const KitchenTask &task, const TaskItem &item);
-    QCoro::Task<void> act(const QString &taskId, const QString &step, const QJsonObject &body = {});
+    QCoro::Task<void> markDish(KitchenTask task, TaskItem item);
+    QCoro::Task<void> act(QString taskId, QString step, QJsonObject body = {});
     QCoro::Task<void> undoLastTap();
     std::optional<DishTap> lastTap() const;
     std::optional<QDateTime> undoUntil() const;
-    QCoro::Task<void> dismissCancelled(const QString &taskId);
+    QCoro::Task<void> dismissCancelled(QString taskId);
     QList<KitchenTask> cancelledToSee() const;
 
     // --- branch edge server
@@ -102,17 +102,16 @@ public:
     QCoro::Task<bool> followNetworkMove();
 
     // --- assembly, stop list and staff
-    QCoro::Task<void> check(const QString &orderId, const QString &itemId, bool checked);
-    QCoro::Task<void> readyForPickup(const QString &orderId);
-    QCoro::Task<void> orderReady(const KitchenTask &task);
-    QCoro::Task<void> startAssembly(const QString &orderId);
-    QCoro::Task<void> startNow(const QString &orderId);
-    QCoro::Task<void> remakeFromAssembly(const QString &taskId, const QString &reason);
-    QCoro::Task<void> overrideReady(const QString &orderId, const QString &login, const QString &password,
-                                    const QString &reason);
+    QCoro::Task<void> check(QString orderId, QString itemId, bool checked);
+    QCoro::Task<void> readyForPickup(QString orderId);
+    QCoro::Task<void> orderReady(KitchenTask task);
+    QCoro::Task<void> startAssembly(QString orderId);
+    QCoro::Task<void> startNow(QString orderId);
+    QCoro::Task<void> remakeFromAssembly(QString taskId, QString reason);
+    QCoro::Task<void> overrideReady(QString orderId, QString login, QString password, QString reason);
     QCoro::Task<StopList> stopList();
-    QCoro::Task<void> setStop(const QString &variantId, const std::optional<QString> &reason, bool stopped);
-    QCoro::Task<void> signOut(const Staff &staff);
+    QCoro::Task<void> setStop(QString variantId, std::optional<QString> reason, bool stopped);
+    QCoro::Task<void> signOut(Staff staff);
 
     // --- binding and administrator sign-in
     // The administrator signed in to bind this screen; none otherwise.
@@ -147,7 +146,7 @@ public:
     // while taps wait to be sent.
     QCoro::Task<void> leaveNetwork();
     // Uses a server address typed by hand; throws ServerAddressError for one that cannot be used.
-    QCoro::Task<void> connectByAddress(const QString &address);
+    QCoro::Task<void> connectByAddress(QString address);
 
 signals:
     void changed();

@@ -87,7 +87,7 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
         m_context.join.answered();
         if (!m_codeRefreshed && !m_edge.onBranchEdge()) {
             m_codeRefreshed = true;
-            detach([](NetworkJoin &join) -> QCoro::Task<void> { co_await join.refreshCode(); }(m_context.join),
+            detach([](NetworkJoin *join) -> QCoro::Task<void> { co_await join->refreshCode(); }(&m_context.join),
                    "network code refresh");
         }
     } catch (const OfflineException &) {

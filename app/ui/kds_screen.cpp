@@ -8,7 +8,6 @@
 #include "kit/theme/theme_choice.h"
 #include "app/ui/error_text.h"
 #include "app/ui/kds_texts.h"
-#include "app/ui/station_actions.h"
 #include "kit/update/kelmar_update.h"
 
 #include <QDebug>
@@ -144,12 +143,12 @@ const Strings &KdsScreen::strings() const
 
 void KdsScreen::retryNow()
 {
-    run(this, stationActions::retryNow(m_controller));
+    run(this, m_controller.retryNow());
 }
 
 void KdsScreen::unpair()
 {
-    run(this, stationActions::unpair(m_controller));
+    run(this, m_controller.unpair());
 }
 
 QVariantMap KdsScreen::unpairConfirmation() const
