@@ -350,7 +350,7 @@ void KdsBinding::bindAgain()
 
 // ---------------------------------------------------------------- binding ends
 
-QCoro::Task<void> KdsBinding::_forget(std::optional<QString> message, bool revoked)
+QCoro::Task<void> KdsBinding::_forget(std::optional<KdsMessage> message, bool revoked)
 {
     co_await m_context.secure.write(storedKey::deviceToken, std::nullopt);
     m_loop._stopLoops();

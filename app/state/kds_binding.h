@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/binding_admin.h"
+#include "app/state/kds_message.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -53,7 +54,7 @@ public:
     // The phone sign-in engine, built on first use.
     KelmarPhoneSignIn &_phone();
     // Forgets the binding: the token, the loops, the client and the device record.
-    QCoro::Task<void> _forget(std::optional<QString> message, bool revoked = false);
+    QCoro::Task<void> _forget(std::optional<KdsMessage> message, bool revoked = false);
 
 private:
     // Turns a sign-in into the signed-in administrator (needs "device.manage"); signs out on

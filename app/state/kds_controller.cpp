@@ -32,7 +32,6 @@ KdsController::KdsController(KelmarLanguage &language, NetworkJoin &join, PrefsS
     , m_secure(options.secure ? std::move(options.secure) : SecureStore::platform())
     , m_voice(std::make_unique<KdsVoice>())
     , m_defaultServer(options.defaultServer)
-    , m_said(&stringsFor(language.code()))
     , m_parts(std::make_unique<KdsControllerParts>(language, join, prefs, themeChoice, *m_secure, *m_voice, m_state,
                                                    options, [this] { emit changed(); }))
 {
@@ -68,6 +67,20 @@ const Strings &KdsController::strings() const
     return stringsFor(m_language.code());
 }
 
+std::optional<QString> KdsController::message() const
+{
+    if (!m_state.message)
+        return std::nullopt;
+    return kdsMessageText(*m_state.message, strings());
+}
+
+std::optional<QString> KdsController::lastError() const
+{
+    if (!m_state.lastError)
+        return std::nullopt;
+    return kdsMessageText(*m_state.lastError, strings());
+}
+
 QString KdsController::secureStoreMessage() const
 {
     return strings().secureStore();
@@ -99,7 +112,7 @@ QCoro::Task<void> KdsController::start()
         } catch (const SecureStoreError &e) {
             moved = false;
             qDebug().noquote() << "KDS: secure store unwritable, the old token is dropped:" << errorText(e);
-            m_state.message = strings().secureStore();
+            m_state.message = KdsMessage(KdsMessage::Key::secureStore);
         }
         m_prefs.write(storedKey::oldDeviceToken, std::nullopt);
         if (moved)
@@ -124,7 +137,7 @@ QCoro::Task<std::optional<QString>> KdsController::_readToken()
         co_return co_await m_secure->read(storedKey::deviceToken);
     } catch (const SecureStoreError &e) {
         qDebug().noquote() << "KDS: device token unreadable, pairing again:" << errorText(e);
-        m_state.message = strings().secureStore();
+        m_state.message = KdsMessage(KdsMessage::Key::secureStore);
     }
     try {
         co_await m_secure->write(storedKey::deviceToken, std::nullopt);
@@ -136,24 +149,8 @@ QCoro::Task<std::optional<QString>> KdsController::_readToken()
 
 void KdsController::_languageChanged()
 {
-    const Strings &old = *m_said;
-    const Strings &now = strings();
-    m_said = &now;
-    const auto retranslate = [&](std::optional<QString> &text) {
-        if (!text)
-            return;
-        const std::pair<QString, QString> pairs[] = {
-            {old.edgeNotice(), now.edgeNotice()},
-            {old.noServerRetrying(), now.noServerRetrying()},
-            {old.deviceRevoked(), now.deviceRevoked()},
-            {old.secureStore(), now.secureStore()},
-            {old.notApplied(QString()), now.notApplied(QString())},
-        };
-        for (const auto &[from, to] : pairs)
-            text->replace(from, to);
-    };
-    retranslate(m_state.message);
-    retranslate(m_state.lastError);
+    // The messages are put into words when they are read: the screens only need to read again.
+    // Texts from the server come again in the new language with the next refresh.
     emit changed();
     if (m_state.api && m_state.api->deviceToken() && m_state.device)
         detach(m_parts->loop.refresh(), "refresh");

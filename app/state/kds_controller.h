@@ -79,8 +79,10 @@ public:
     const std::optional<QDateTime> &updatedAt() const { return m_state.updatedAt; }
     const QString &screenTheme() const { return m_state.screenTheme; }
     const QList<QueuedAction> &pending() const;
-    const std::optional<QString> &message() const { return m_state.message; }
-    const std::optional<QString> &lastError() const { return m_state.lastError; }
+    // The status line in the current language; none when there is nothing to say.
+    std::optional<QString> message() const;
+    // The message of the last failed refresh or resume, in the current language.
+    std::optional<QString> lastError() const;
     QString secureStoreMessage() const;
 
     // --- refresh, polling and the live channel
@@ -169,7 +171,6 @@ private:
     std::unique_ptr<SecureStore> m_secure;
     std::unique_ptr<KdsVoice> m_voice;
     QString m_defaultServer;
-    const Strings *m_said = nullptr;
     KdsState m_state;
     std::unique_ptr<KdsControllerParts> m_parts;
 };

@@ -63,30 +63,24 @@ void KdsEdgeRoute::_setEdgeAway(bool away)
     m_context.prefs.write(storedKey::edgeAway, away ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
 }
 
-std::optional<QString> KdsEdgeRoute::_restingMessage() const
+std::optional<KdsMessage> KdsEdgeRoute::_restingMessage() const
 {
     if (m_edgeAway && !onBranchEdge())
-        return edgeNotice();
+        return KdsMessage(KdsMessage::Key::edgeNotice);
     return std::nullopt;
 }
 
-QString KdsEdgeRoute::_withEdge(const QString &text) const
+KdsMessage KdsEdgeRoute::_withEdge(QString text) const
 {
-    const auto resting = _restingMessage();
-    return resting ? *resting + QStringLiteral(". ") + text : text;
+    return KdsMessage(KdsMessage::Key::server, std::move(text), _restingMessage().has_value());
 }
 
-std::optional<QString> KdsEdgeRoute::_withoutEdge(const std::optional<QString> &text) const
+std::optional<KdsMessage> KdsEdgeRoute::_withoutEdge(std::optional<KdsMessage> message)
 {
-    if (!text)
+    if (!message || *message == KdsMessage(KdsMessage::Key::edgeNotice))
         return std::nullopt;
-    const QString notice = edgeNotice();
-    if (*text == notice)
-        return std::nullopt;
-    const QString prefix = notice + QStringLiteral(". ");
-    if (text->startsWith(prefix))
-        return text->mid(prefix.size());
-    return text;
+    message->afterEdge = false;
+    return message;
 }
 
 bool KdsEdgeRoute::_edgeWithout(const ApiException &error)
@@ -135,7 +129,7 @@ QCoro::Task<void> KdsEdgeRoute::_useBranchEdge()
     m_context.prefs.write(storedKey::coreUrl, edgeUrl);
     if (m_edgeAway) {
         _setEdgeAway(false);
-        if (state.message && state.message->startsWith(edgeNotice()))
+        if (state.message && state.message->showsEdgeNotice())
             state.message.reset();
         state.lastError = _withoutEdge(state.lastError);
     }
@@ -161,7 +155,7 @@ QCoro::Task<bool> KdsEdgeRoute::_leaveSilentEdge()
     state.serverUrl = cloudUrl;
     m_context.prefs.write(storedKey::coreUrl, cloudUrl);
     _setEdgeAway(true);
-    state.message = edgeNotice();
+    state.message = KdsMessage(KdsMessage::Key::edgeNotice);
     m_loop._connectRealtime();
     m_context.notify();
     co_return true;

@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include "app/state/kds_message.h"
+
 #include <optional>
 
 class ApiException;
@@ -40,15 +42,16 @@ public:
     // new address.
     QCoro::Task<void> _followMove();
     // What to show when nothing is wrong: the edge notice while away from the edge server.
-    std::optional<QString> _restingMessage() const;
-    // An error text, after the edge notice while away.
-    QString _withEdge(const QString &text) const;
+    std::optional<KdsMessage> _restingMessage() const;
+    // The server's text of a failure, shown after the edge notice while away.
+    KdsMessage _withEdge(QString text) const;
     // The branch edge server is cut off from the cloud (503 "OFFLINE_UNAVAILABLE").
     static bool _edgeWithout(const ApiException &error);
 
 private:
     QCoro::Task<bool> _leaveSilentEdge();
-    std::optional<QString> _withoutEdge(const std::optional<QString> &text) const;
+    // The message without the edge notice: none when it was the notice alone.
+    static std::optional<KdsMessage> _withoutEdge(std::optional<KdsMessage> message);
 
     KdsContext &m_context;
     KdsRefreshLoop &m_loop;

@@ -80,7 +80,7 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
         state.online = true;
         state.updatedAt = kdsNow();
         _speak(d);
-        if (state.message == m_context.strings().noServerRetrying()
+        if (state.message == KdsMessage(KdsMessage::Key::noServerRetrying)
             || (state.message && state.message == state.lastError))
             state.message = m_edge._restingMessage();
         state.lastError.reset();
@@ -107,7 +107,7 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
         state.message = state.lastError;
     }
     if (revoked) {
-        co_await m_binding._forget(m_context.strings().deviceRevoked(), true);
+        co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
         co_return;
     }
     m_taps._applyPending();
@@ -122,7 +122,7 @@ QCoro::Task<void> KdsRefreshLoop::_resume()
         co_await _loadDevice();
     } catch (const OfflineException &) {
         state.online = false;
-        state.message = m_context.strings().noServerRetrying();
+        state.message = KdsMessage(KdsMessage::Key::noServerRetrying);
         _schedulePoll();
         detach(m_edge._followMove(), "follow a moved server");
     } catch (const ApiException &e) {
@@ -135,7 +135,7 @@ QCoro::Task<void> KdsRefreshLoop::_resume()
         }
     }
     if (revoked)
-        co_await m_binding._forget(m_context.strings().deviceRevoked(), true);
+        co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
     m_context.notify();
 }
 

@@ -5,6 +5,7 @@
 #include "app/kitchen/device_info.h"
 #include "app/kitchen/kitchen_task.h"
 #include "app/net/kds_api.h"
+#include "app/state/kds_message.h"
 
 #include <QDateTime>
 #include <QList>
@@ -44,7 +45,8 @@ struct KdsState
     // The device's screen theme ("DARK" or "LIGHT"), stored as "screenTheme".
     QString screenTheme = QStringLiteral("DARK");
 
-    // The status line, and the message of the last failed refresh or resume.
-    std::optional<QString> message;
-    std::optional<QString> lastError;
+    // The status line, and the message of the last failed refresh or resume; made into text when
+    // the screens read them.
+    std::optional<KdsMessage> message;
+    std::optional<KdsMessage> lastError;
 };

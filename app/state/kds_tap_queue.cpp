@@ -247,7 +247,7 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
         } catch (const ApiException &e) {
             if (action.dishStep() && KdsEdgeRoute::_edgeWithout(e))
                 throw OfflineException(e.toString());
-            state.message = m_context.strings().notApplied(e.userMessage(m_context.strings().common()));
+            state.message = KdsMessage(KdsMessage::Key::notApplied, e.userMessage(m_context.strings().common()));
         }
         // Sent or dropped: the action leaves the queue. It is still the first one, as only this
         // replay removes actions from the front and undo waits for the replay to end.

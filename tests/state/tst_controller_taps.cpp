@@ -78,6 +78,7 @@ private slots:
     void onlyNewestTapUndoable();
     void noUndoWithoutWindow();
     void rejectedReplayIsDroppedAndReplayGoesOn();
+    void languageSwitchKeepsServerReason();
     void edgeWithoutServerKeepsQueue();
     void nobodyOnLineFailsBeforeAnything();
     void repeatedPressesJoined();
@@ -257,6 +258,26 @@ void TestControllerTaps::rejectedReplayIsDroppedAndReplayGoesOn()
     // The notice stays through the next good refresh.
     waitForTask(c.refresh());
     QVERIFY(c.message()->startsWith(QStringLiteral("Не применено")));
+}
+
+void TestControllerTaps::languageSwitchKeepsServerReason()
+{
+    Station s;
+    KdsController &c = s.run();
+    s.server->front().stopListening();
+    waitForTask(c.act(s.taskId, QStringLiteral("resume")));
+    QVERIFY(s.server->front().resumeListening());
+    waitForTask(c.refresh());
+    const QString prefix = stringsFor(QStringLiteral("ru")).notApplied(QString());
+    QVERIFY(c.message() && c.message()->startsWith(prefix));
+    const QString reason = c.message()->mid(prefix.size());
+    QVERIFY(!reason.isEmpty());
+
+    // Only the screen's own words change; the server's reason stays as it came, in both directions.
+    s.language->choose(QStringLiteral("kk"));
+    QCOMPARE(c.message(), stringsFor(QStringLiteral("kk")).notApplied(reason));
+    s.language->choose(QStringLiteral("ru"));
+    QCOMPARE(c.message(), stringsFor(QStringLiteral("ru")).notApplied(reason));
 }
 
 void TestControllerTaps::edgeWithoutServerKeepsQueue()
