@@ -58,7 +58,6 @@ public:
     KelmarLanguage &language() const { return m_language; }
     NetworkJoin &join() const { return m_join; }
     PrefsStore &prefs() const { return m_prefs; }
-    SecureStore &secure() const { return *m_secure; }
     KdsVoice &voice() const { return *m_voice; }
     const std::optional<KdsApi> &api() const { return m_state.api; }
     const QString &serverUrl() const { return m_state.serverUrl; }
