@@ -5,6 +5,7 @@
 #include "kit/i18n/kelmar_language.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
+#include "app/state/shared_run.h"
 #include "app/state/stored_keys.h"
 #include "app/entry/theme_services.h"
 #include "app/entry/drive_script.h"

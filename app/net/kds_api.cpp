@@ -125,35 +125,35 @@ KdsApi KdsApi::withTimeout(std::chrono::milliseconds timeout) const
     return copy;
 }
 
-QCoro::Task<QJsonValue> KdsApi::get(const QString &path) const
+QCoro::Task<QJsonValue> KdsApi::get(QString path) const
 {
-    return _send("GET", path);
+    return _send("GET", std::move(path));
 }
 
-QCoro::Task<QJsonValue> KdsApi::get(const QString &path, const Query &query) const
+QCoro::Task<QJsonValue> KdsApi::get(QString path, Query query) const
 {
-    return _send("GET", path, true, std::nullopt, std::nullopt, query);
+    return _send("GET", std::move(path), true, std::nullopt, std::nullopt, std::move(query));
 }
 
-QCoro::Task<QJsonValue> KdsApi::post(const QString &path, const std::optional<QJsonObject> &body) const
+QCoro::Task<QJsonValue> KdsApi::post(QString path, std::optional<QJsonObject> body) const
 {
-    return _send("POST", path, true, std::nullopt, body.value_or(QJsonObject()));
+    return _send("POST", std::move(path), true, std::nullopt, std::move(body).value_or(QJsonObject()));
 }
 
-QCoro::Task<QJsonValue> KdsApi::put(const QString &path, const QJsonObject &body) const
+QCoro::Task<QJsonValue> KdsApi::put(QString path, QJsonObject body) const
 {
-    return _send("PUT", path, true, std::nullopt, body);
+    return _send("PUT", std::move(path), true, std::nullopt, std::move(body));
 }
 
-QCoro::Task<QJsonValue> KdsApi::getAsPerson(const QString &token, const QString &path) const
+QCoro::Task<QJsonValue> KdsApi::getAsPerson(QString token, QString path) const
 {
-    return _send("GET", path, true, token);
+    return _send("GET", std::move(path), true, std::move(token));
 }
 
-QCoro::Task<QJsonValue> KdsApi::postAsPerson(const QString &token, const QString &path,
-                                             const std::optional<QJsonObject> &body) const
+QCoro::Task<QJsonValue> KdsApi::postAsPerson(QString token, QString path,
+                                             std::optional<QJsonObject> body) const
 {
-    return _send("POST", path, true, token, body.value_or(QJsonObject()));
+    return _send("POST", std::move(path), true, std::move(token), std::move(body).value_or(QJsonObject()));
 }
 
 QUrl KdsApi::realtimeUri() const

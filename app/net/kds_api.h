@@ -58,19 +58,18 @@ public:
     KdsApi withTimeout(std::chrono::milliseconds timeout) const;
 
     // GET with the device token.
-    QCoro::Task<QJsonValue> get(const QString &path) const;
+    QCoro::Task<QJsonValue> get(QString path) const;
     // GET with the device token; query replaces the address's query parameters.
-    QCoro::Task<QJsonValue> get(const QString &path, const Query &query) const;
+    QCoro::Task<QJsonValue> get(QString path, Query query) const;
     // POST with the device token; without a body an empty JSON object is sent.
-    QCoro::Task<QJsonValue> post(const QString &path,
-                                 const std::optional<QJsonObject> &body = std::nullopt) const;
+    QCoro::Task<QJsonValue> post(QString path, std::optional<QJsonObject> body = std::nullopt) const;
     // PUT with the device token.
-    QCoro::Task<QJsonValue> put(const QString &path, const QJsonObject &body) const;
+    QCoro::Task<QJsonValue> put(QString path, QJsonObject body) const;
     // GET with "Authorization: Bearer " token.
-    QCoro::Task<QJsonValue> getAsPerson(const QString &token, const QString &path) const;
+    QCoro::Task<QJsonValue> getAsPerson(QString token, QString path) const;
     // POST with "Authorization: Bearer " token; without a body an empty JSON object is sent.
-    QCoro::Task<QJsonValue> postAsPerson(const QString &token, const QString &path,
-                                         const std::optional<QJsonObject> &body = std::nullopt) const;
+    QCoro::Task<QJsonValue> postAsPerson(QString token, QString path,
+                                         std::optional<QJsonObject> body = std::nullopt) const;
 
     // Signs a person in ("/auth/login", login trimmed, no Authorization header), runs
     // action(accessToken) and waits for it, then signs out ("/auth/logout") whether the action

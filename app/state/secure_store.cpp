@@ -18,14 +18,15 @@ constexpr std::chrono::seconds jobLimit{15};
 // Runs a keychain job to its end. The job starts from the event loop, after the await below has
 // connected to its finished signal, so a job that finishes at once is not missed. Without a session
 // bus the Secret Service cannot answer at all, and a job that never finishes counts as a failure.
-QCoro::Task<void> run(QKeychain::Job &job)
+// The caller owns the job and keeps it until this ends.
+QCoro::Task<void> run(QKeychain::Job *job)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         throw SecureStoreError("no session bus: the Secret Service cannot be reached");
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QTimer::singleShot(0, &job, [&job] { job.start(); });
-    const auto finished = co_await qCoro(&job, &QKeychain::Job::finished, jobLimit);
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    QTimer::singleShot(0, job, [job] { job->start(); });
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, jobLimit);
     if (!finished)
         throw SecureStoreError("the Secret Service did not answer in time");
 }
@@ -41,7 +42,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     const auto job = std::make_unique<QKeychain::ReadPasswordJob>(m_service);
     job->setKey(key);
-    co_await run(*job);
+    co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
@@ -62,7 +63,7 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, std::optional<QString>
         d->setKey(key);
         job.reset(d);
     }
-    co_await run(*job);
+    co_await run(job.get());
     if (job->error() == QKeychain::NoError || (!value && job->error() == QKeychain::EntryNotFound))
         co_return;
     throw SecureStoreError(describe(*job).toStdString());

@@ -5,7 +5,6 @@
 #include "app/state/kds_controller.h"
 #include "app/ui/kds_screen.h"
 #include "app/ui/problem_form.h"
-#include "app/ui/station_actions.h"
 #include "app/ui/station_model.h"
 
 #include <QJSEngine>
@@ -80,9 +79,9 @@ ProblemForm *CardMenu::run(const QString &name)
     KdsController &c = screen->controller();
     QObject *context = m_station ? static_cast<QObject *>(m_station.data()) : screen;
     if (name == u"cancelSeen") {
-        screen->run(context, stationActions::dismissCancelled(c, m_task.id));
+        screen->run(context, c.dismissCancelled(m_task.id));
     } else if (name == u"pause" || name == u"resume" || name == u"resolve") {
-        screen->run(context, stationActions::act(c, m_task.id, name));
+        screen->run(context, c.act(m_task.id, name));
     } else if (name == u"problem") {
         QPointer<StationModel> station = m_station;
         QPointer<KdsScreen> guardScreen = screen;
@@ -95,8 +94,7 @@ ProblemForm *CardMenu::run(const QString &name)
                 QJsonObject body{{QStringLiteral("reason"), code}};
                 if (comment)
                     body.insert(QStringLiteral("comment"), *comment);
-                guardScreen->run(station, stationActions::act(guardScreen->controller(), taskId,
-                                                              QStringLiteral("problem"), body));
+                guardScreen->run(station, guardScreen->controller().act(taskId, QStringLiteral("problem"), body));
             });
         QJSEngine::setObjectOwnership(form, QJSEngine::JavaScriptOwnership);
         return form;

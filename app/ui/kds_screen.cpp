@@ -7,7 +7,6 @@
 #include "app/state/kds_controller.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/error_text.h"
-#include "app/ui/station_actions.h"
 #include "kit/update/kelmar_update.h"
 
 #include <QDebug>
@@ -132,12 +131,12 @@ const Strings &KdsScreen::strings() const
 
 void KdsScreen::retryNow()
 {
-    run(this, stationActions::retryNow(m_controller));
+    run(this, m_controller.retryNow());
 }
 
 void KdsScreen::unpair()
 {
-    run(this, stationActions::unpair(m_controller));
+    run(this, m_controller.unpair());
 }
 
 QVariantMap KdsScreen::unpairConfirmation() const

@@ -7,9 +7,27 @@
 #include "app/ui/card_menu.h"
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_screen.h"
-#include "app/ui/station_actions.h"
 
 #include <QJSEngine>
+
+namespace {
+
+// The task of that id among the active ones and the cancelled ones not yet dismissed; null when
+// the station shows no such card.
+const KitchenTask *shownTask(const KdsController &controller, const QString &taskId,
+                             QList<KitchenTask> &cancelledToSee)
+{
+    for (const KitchenTask &task : controller.queue().active)
+        if (task.id == taskId)
+            return &task;
+    cancelledToSee = controller.cancelledToSee();
+    for (const KitchenTask &task : cancelledToSee)
+        if (task.id == taskId)
+            return &task;
+    return nullptr;
+}
+
+} // namespace
 
 StationModel::StationModel(QObject *parent)
     : QObject(parent)
@@ -144,7 +162,7 @@ void StationModel::tapDish(const QString &taskId, const QString &itemKey)
         return;
     for (const TaskItem &item : task->items)
         if (item.key() == itemKey) {
-            m_screen->run(this, stationActions::markDish(c, *task, item));
+            m_screen->run(this, c.markDish(*task, item));
             return;
         }
 }
@@ -158,7 +176,7 @@ void StationModel::orderReady(const QString &taskId)
     const KitchenTask *task = shownTask(c, taskId, cancelled);
     if (!task || !kitchenSaysOrderReady(*task, c.queue().orderReadyBy))
         return;
-    m_screen->run(this, stationActions::orderReady(c, *task));
+    m_screen->run(this, c.orderReady(*task));
 }
 
 CardMenu *StationModel::cardMenu(const QString &taskId)

@@ -9,7 +9,6 @@
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_screen.h"
 #include "app/ui/remake_form.h"
-#include "app/ui/station_actions.h"
 
 #include <QJSEngine>
 
@@ -302,19 +301,19 @@ QVariantMap TopBarModel::confirmation(const QString &kind, const QString &id) co
 void TopBarModel::undo()
 {
     if (m_screen)
-        m_screen->run(this, stationActions::undoLastTap(m_screen->controller()));
+        m_screen->run(this, m_screen->controller().undoLastTap());
 }
 
 void TopBarModel::refresh()
 {
     if (m_screen)
-        m_screen->run(this, stationActions::refresh(m_screen->controller()));
+        m_screen->run(this, m_screen->controller().refresh());
 }
 
 void TopBarModel::unpair()
 {
     if (m_screen)
-        m_screen->run(m_screen, stationActions::unpair(m_screen->controller()));
+        m_screen->run(m_screen, m_screen->controller().unpair());
 }
 
 void TopBarModel::leaveNetwork()
@@ -322,7 +321,7 @@ void TopBarModel::leaveNetwork()
     if (!m_screen)
         return;
     QPointer<TopBarModel> self = this;
-    m_screen->run(m_screen, stationActions::leaveNetwork(m_screen->controller()), [self] {
+    m_screen->run(m_screen, m_screen->controller().leaveNetwork(), [self] {
         if (self)
             emit self->leftNetwork();
     });
@@ -334,7 +333,7 @@ void TopBarModel::startNow(const QString &taskId)
         return;
     for (const KitchenTask &task : m_screen->controller().queue().upcoming)
         if (task.id == taskId) {
-            m_screen->run(this, stationActions::startNow(m_screen->controller(), task.orderId));
+            m_screen->run(this, m_screen->controller().startNow(task.orderId));
             return;
         }
 }
@@ -345,7 +344,7 @@ void TopBarModel::signOut(const QString &userId)
         return;
     for (const Staff &person : m_screen->controller().staff())
         if (person.userId == userId) {
-            m_screen->run(this, stationActions::signOut(m_screen->controller(), person));
+            m_screen->run(this, m_screen->controller().signOut(person));
             return;
         }
 }
@@ -363,9 +362,8 @@ RemakeForm *TopBarModel::remakeForm(const QString &taskId)
                                         if (!self || !self->m_screen)
                                             return;
                                         KdsScreen *screen = self->m_screen;
-                                        screen->run(self, stationActions::act(screen->controller(), taskId,
-                                                                              QStringLiteral("remake"),
-                                                                              QJsonObject{{QStringLiteral("reason"), reason}}));
+                                        screen->run(self, screen->controller().act(taskId, QStringLiteral("remake"),
+                                                                        QJsonObject{{QStringLiteral("reason"), reason}}));
                                     });
         QJSEngine::setObjectOwnership(form, QJSEngine::JavaScriptOwnership);
         return form;

@@ -11,6 +11,7 @@
 #include "devserver/dev_server.h"
 #include "kit/i18n/kelmar_language.h"
 #include "memory_secure_store.h"
+#include "app/state/controller_test_seam.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
 #include "task_wait.h"
@@ -242,8 +243,8 @@ void soak(int seconds)
         out << "soak " << seconds << " s: " << switches << " fault switches, " << taps << " taps; settled "
             << (settled ? "yes" : "NO") << "; shown data equals the server's: " << (serverIds == shownIds ? "yes" : "NO")
             << " (" << shownIds.size() << " active tasks); pending " << c.pending().size() << "; timers poll "
-            << (c.pollTimer().isActive() ? 1 : 0) << " reconnect " << (c.reconnectTimer().isActive() ? 1 : 0)
-            << "; live channel " << (c.socketOpen() ? "open" : "closed") << "; RSS at start " << rssStart << " MB, after warm-up " << rssWarm
+            << (KdsControllerTestSeam::pollTimer(c).isActive() ? 1 : 0) << " reconnect " << (KdsControllerTestSeam::reconnectTimer(c).isActive() ? 1 : 0)
+            << "; live channel " << (KdsControllerTestSeam::socketOpen(c) ? "open" : "closed") << "; RSS at start " << rssStart << " MB, after warm-up " << rssWarm
             << " MB, at the end " << rssEnd << " MB" << Qt::endl;
     }
     wait(500);

@@ -294,15 +294,15 @@ KelmarSignInNext kelmarSignIn(KelmarSecondFactorFlow flowIn)
 
 KelmarSignInNext kelmarPhoneSignIn(QString phone, QString password,
                                    std::optional<QString> networkId,
-                                   std::optional<QString> serverUrl, const KelmarPhoneSignIn &engine,
-                                   const KelmarStrings &strings, KelmarPhoneOperations operations)
+                                   std::optional<QString> serverUrl, const KelmarPhoneSignIn *engine,
+                                   const KelmarStrings *strings, KelmarPhoneOperations operations)
 {
     const Run run = std::make_shared<const PhoneRun>(
-        PhoneRun{phone, password, &engine, &strings, std::move(operations)});
+        PhoneRun{phone, password, engine, strings, std::move(operations)});
     std::optional<KelmarPhoneStep> step;
     std::exception_ptr error;
     try {
-        step = co_await engine.signIn(phone, password, std::move(networkId), std::move(serverUrl));
+        step = co_await engine->signIn(phone, password, std::move(networkId), std::move(serverUrl));
     } catch (...) {
         error = std::current_exception();
     }

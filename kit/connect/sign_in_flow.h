@@ -73,12 +73,12 @@ private:
 
 // The administrator's phone sign-in from the typed phone and password to the first reply; none
 // when signed in at once. networkId and serverUrl are what the device knows already. The engine
-// must outlive the replies' operations; strings is the table of the screen's language. Never
+// and strings (the table of the screen's language) must outlive the replies' operations. Never
 // fails: every failure becomes a KelmarSignInFailed.
 KelmarSignInNext kelmarPhoneSignIn(QString phone, QString password,
                                    std::optional<QString> networkId,
-                                   std::optional<QString> serverUrl, const KelmarPhoneSignIn &engine,
-                                   const KelmarStrings &strings, KelmarPhoneOperations operations);
+                                   std::optional<QString> serverUrl, const KelmarPhoneSignIn *engine,
+                                   const KelmarStrings *strings, KelmarPhoneOperations operations);
 
 // The second-factor flow after a first request: none when that request succeeds; else the code,
 // set-up, new-password or failure reply its failure calls for.

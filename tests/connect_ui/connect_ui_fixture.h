@@ -39,7 +39,7 @@ struct BindFixture : ServerFixture
         directory->setProbeUrl(server->origin().toString() + QStringLiteral("/generate_204"));
         directory->setTimeout(2s);
         start();
-        controller->_phone().setTimeout(2s);
+        KdsControllerTestSeam::phone(*controller).setTimeout(2s);
     }
     ~BindFixture()
     {

@@ -76,7 +76,7 @@ void TestBindModels::pages()
     QCOMPARE(model.texts().bindKitchen(), QStringLiteral("Подключите экран кухни"));
 
     // An administrator unbound the device: the notice, whose action starts binding again.
-    waitForTask(f.controller->_forget(std::nullopt, true));
+    waitForTask(KdsControllerTestSeam::forget(*f.controller, true));
     QCOMPARE(model.page(), KelmarBindModel::Unbound);
     QVERIFY(!model.signIn());
     model.bindAgain();

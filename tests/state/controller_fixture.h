@@ -7,6 +7,7 @@
 #include "kit/connect/network_join.h"
 #include "kit/i18n/kelmar_language.h"
 #include "memory_secure_store.h"
+#include "app/state/controller_test_seam.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
 #include "task_wait.h"

@@ -11,6 +11,7 @@
 #include "kit/i18n/kelmar_language.h"
 #include "app/kitchen/rules.h"
 #include "app/state/kds_controller.h"
+#include "app/state/shared_run.h"
 #include "app/state/prefs_store.h"
 #include "kit/theme/theme_choice.h"
 

@@ -66,7 +66,7 @@ struct Pairing : ServerFixture
         directory->setProbeUrl(server->origin().toString() + QStringLiteral("/generate_204"));
         directory->setTimeout(2s);
         start();
-        controller->_phone().setTimeout(2s);
+        KdsControllerTestSeam::phone(*controller).setTimeout(2s);
     }
 
     devserver::DemoAccount account(const char *key) const
@@ -678,7 +678,7 @@ void TestControllerBinding::leaveNetworkForgetsAddressThemeAndLink()
     p.bindStation();
     KdsController &c = *p.controller;
     p.server->patchDevice(c.device()->id, QJsonObject{{QStringLiteral("screenTheme"), QStringLiteral("LIGHT")}});
-    waitForTask(c._loadDevice());
+    waitForTask(KdsControllerTestSeam::loadDevice(c));
     QCOMPARE(c.screenTheme(), QStringLiteral("LIGHT"));
     QCOMPARE(p.prefs->read(QStringLiteral("screenTheme")), std::optional<QString>(QStringLiteral("LIGHT")));
     QVERIFY(p.prefs->read(QStringLiteral("kelmar.networkLink")));

@@ -67,6 +67,7 @@ private slots:
     void init() { currentEdgeFingerprint.reset(); }
     void switchesToPinnedEdge();
     void silentEdgeLeavesForCloudAndReturns();
+    void errorWhileAwayFollowsLanguage();
     void unusableEdgeNeverUsed_data();
     void unusableEdgeNeverUsed();
     void followsMovedNetwork();
@@ -120,6 +121,38 @@ void TestControllerEdge::silentEdgeLeavesForCloudAndReturns()
     QVERIFY(!s.prefs->read(QStringLiteral("edgeAway")));
     QVERIFY(!c.message());
     QTRY_VERIFY_WITH_TIMEOUT(edge.realtime().authenticatedCount() == 1, 5000);
+}
+
+void TestControllerEdge::errorWhileAwayFollowsLanguage()
+{
+    EdgeStation s;
+    devserver::HttpFront &edge = s.startEdge();
+    KdsController &c = s.build(EdgeStation::options());
+    s.start();
+    edge.stopListening();
+    edge.realtime().abortAll();
+    waitForTask(c.refresh());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.onBranchEdge(), 5000);
+
+    // A server error while away comes after the notice; a change of language rewords the notice only.
+    const devserver::FaultRule busy = ServerFixture::answer(
+        "GET", QStringLiteral("/tasks$"), 500, R"({"error":{"code":"INTERNAL_ERROR","message":"Сервер занят"}})");
+    const int rule = s.server->faults().addRule(busy);
+    waitForTask(c.refresh());
+    const QString ru = stringsFor(QStringLiteral("ru")).edgeNotice();
+    const QString kk = stringsFor(QStringLiteral("kk")).edgeNotice();
+    QCOMPARE(c.message(), ru + QStringLiteral(". Сервер занят"));
+    QCOMPARE(c.lastError(), c.message());
+    s.language->choose(QStringLiteral("kk"));
+    QCOMPARE(c.message(), kk + QStringLiteral(". Сервер занят"));
+    QCOMPARE(c.lastError(), c.message());
+
+    // A good refresh clears the error and leaves the notice, in the language of the moment (the
+    // refresh the change of language started may still end with the error first).
+    s.server->faults().removeRule(rule);
+    waitForTask(c.refresh());
+    QTRY_COMPARE_WITH_TIMEOUT(c.message(), kk, 5000);
+    QVERIFY(!c.lastError());
 }
 
 void TestControllerEdge::unusableEdgeNeverUsed_data()

@@ -40,7 +40,7 @@ void TestControllerRefresh::stationLoadsAndGoesLive()
     QVERIFY(!c.staff().isEmpty());
     QVERIFY(!c.message());
     QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
-    QCOMPARE(c.pollTimer().interval(), 2000);
+    QCOMPARE(KdsControllerTestSeam::pollTimer(c).interval(), 2000);
 }
 
 void TestControllerRefresh::roleDecidesWhatIsFetched_data()
@@ -106,15 +106,15 @@ void TestControllerRefresh::lostChannelPollsFasterAndReconnects()
     KdsController &c = f.build(ServerFixture::quick());
     f.start();
     QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
-    QCOMPARE(c.pollTimer().interval(), 2000);
+    QCOMPARE(KdsControllerTestSeam::pollTimer(c).interval(), 2000);
     QSignalSpy changed(&c, &KdsController::changed);
     f.server->realtime().closeAll();
     QTRY_VERIFY_WITH_TIMEOUT(!c.live(), 3000);
     QVERIFY(changed.count() >= 1);
-    QCOMPARE(c.pollTimer().interval(), 1000);
-    QVERIFY(c.reconnectTimer().isActive());
+    QCOMPARE(KdsControllerTestSeam::pollTimer(c).interval(), 1000);
+    QVERIFY(KdsControllerTestSeam::reconnectTimer(c).isActive());
     QTRY_VERIFY_WITH_TIMEOUT(c.live(), 3000);
-    QCOMPARE(c.pollTimer().interval(), 2000);
+    QCOMPARE(KdsControllerTestSeam::pollTimer(c).interval(), 2000);
     QVERIFY(!c.message());
 }
 
@@ -143,7 +143,7 @@ void TestControllerRefresh::unreachableBeforeDeviceLoads()
     QVERIFY(!c.device());
     QVERIFY(!c.online());
     QCOMPARE(c.message(), stringsFor(QStringLiteral("ru")).noServerRetrying());
-    QCOMPARE(c.pollTimer().interval(), 1000);
+    QCOMPARE(KdsControllerTestSeam::pollTimer(c).interval(), 1000);
     QVERIFY(f.server->front().resumeListening());
     QTRY_VERIFY_WITH_TIMEOUT(c.device().has_value(), 5000);
     QVERIFY(c.online());
@@ -180,8 +180,8 @@ void TestControllerRefresh::revokedTokenForgetsDevice()
     QVERIFY(!c.device());
     QCOMPARE(c.message(), stringsFor(QStringLiteral("ru")).deviceRevoked());
     QVERIFY(!f.secure->values.contains(QStringLiteral("deviceToken")));
-    QVERIFY(!c.pollTimer().isActive());
-    QVERIFY(!c.socketOpen());
+    QVERIFY(!KdsControllerTestSeam::pollTimer(c).isActive());
+    QVERIFY(!KdsControllerTestSeam::socketOpen(c));
 }
 
 void TestControllerRefresh::serverErrorSetsAndClearsMessage()

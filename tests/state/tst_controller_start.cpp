@@ -129,7 +129,7 @@ void TestControllerStart::cancelSeen()
     f.prefs->write(QStringLiteral("cancelSeen"), stored);
     KdsController &c = f.build();
     f.start();
-    QCOMPARE(c.cancelSeen(), QSet<QString>(seen.begin(), seen.end()));
+    QCOMPARE(KdsControllerTestSeam::cancelSeen(c), QSet<QString>(seen.begin(), seen.end()));
     QVERIFY(!c.starting());
 }
 

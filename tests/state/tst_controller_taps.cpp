@@ -78,6 +78,7 @@ private slots:
     void onlyNewestTapUndoable();
     void noUndoWithoutWindow();
     void rejectedReplayIsDroppedAndReplayGoesOn();
+    void languageSwitchKeepsServerReason();
     void edgeWithoutServerKeepsQueue();
     void nobodyOnLineFailsBeforeAnything();
     void repeatedPressesJoined();
@@ -122,7 +123,7 @@ void TestControllerTaps::tapThatChangesNothing()
     TaskItem item = task.items.first();
     item.status = dishStatus;
     waitForTask(c.markDish(task, item));
-    QVERIFY(c.taps().isEmpty());
+    QVERIFY(KdsControllerTestSeam::taps(c).isEmpty());
     QCOMPARE(s.posts(QStringLiteral("/start")) + s.posts(QStringLiteral("/ready")), 0);
 }
 
@@ -141,7 +142,7 @@ void TestControllerTaps::offlineTapIsQueuedAndReplayedOnce()
     QCOMPARE(stored.size(), 1);
     QVERIFY(stored.first().step.endsWith(QStringLiteral("/start")));
     const QString eventId = stored.first().clientEventId();
-    QCOMPARE(eventId, c.taps().last().clientEventId);
+    QCOMPARE(eventId, KdsControllerTestSeam::taps(c).last().clientEventId);
 
     QVERIFY(s.server->front().resumeListening());
     waitForTask(c.refresh());
@@ -209,7 +210,7 @@ void TestControllerTaps::undoOfSentTapSendsUndo()
     QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
     QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
     // An undo cannot itself be undone; the tap before it is still the newest tap left.
-    QCOMPARE(c.taps().size(), 1);
+    QCOMPARE(KdsControllerTestSeam::taps(c).size(), 1);
 }
 
 void TestControllerTaps::onlyNewestTapUndoable()
@@ -224,8 +225,8 @@ void TestControllerTaps::onlyNewestTapUndoable()
         item.status = QStringLiteral("WAITING");
         waitForTask(c.markDish(task, item));
     }
-    QCOMPARE(c.taps().size(), 20);
-    QCOMPARE(c.lastTap()->clientEventId, c.taps().last().clientEventId);
+    QCOMPARE(KdsControllerTestSeam::taps(c).size(), 20);
+    QCOMPARE(c.lastTap()->clientEventId, KdsControllerTestSeam::taps(c).last().clientEventId);
 }
 
 void TestControllerTaps::noUndoWithoutWindow()
@@ -233,7 +234,7 @@ void TestControllerTaps::noUndoWithoutWindow()
     Station s(0);
     KdsController &c = s.run();
     waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.first()));
-    QVERIFY(!c.taps().isEmpty());
+    QVERIFY(!KdsControllerTestSeam::taps(c).isEmpty());
     QVERIFY(!c.lastTap());
     QVERIFY(!c.undoUntil());
 }
@@ -257,6 +258,26 @@ void TestControllerTaps::rejectedReplayIsDroppedAndReplayGoesOn()
     // The notice stays through the next good refresh.
     waitForTask(c.refresh());
     QVERIFY(c.message()->startsWith(QStringLiteral("Не применено")));
+}
+
+void TestControllerTaps::languageSwitchKeepsServerReason()
+{
+    Station s;
+    KdsController &c = s.run();
+    s.server->front().stopListening();
+    waitForTask(c.act(s.taskId, QStringLiteral("resume")));
+    QVERIFY(s.server->front().resumeListening());
+    waitForTask(c.refresh());
+    const QString prefix = stringsFor(QStringLiteral("ru")).notApplied(QString());
+    QVERIFY(c.message() && c.message()->startsWith(prefix));
+    const QString reason = c.message()->mid(prefix.size());
+    QVERIFY(!reason.isEmpty());
+
+    // Only the screen's own words change; the server's reason stays as it came, in both directions.
+    s.language->choose(QStringLiteral("kk"));
+    QCOMPARE(c.message(), stringsFor(QStringLiteral("kk")).notApplied(reason));
+    s.language->choose(QStringLiteral("ru"));
+    QCOMPARE(c.message(), stringsFor(QStringLiteral("ru")).notApplied(reason));
 }
 
 void TestControllerTaps::edgeWithoutServerKeepsQueue()
@@ -292,7 +313,7 @@ void TestControllerTaps::nobodyOnLineFailsBeforeAnything()
     QCOMPARE(error->status(), 422);
     QCOMPARE(error->code(), QStringLiteral("BUSINESS_RULE_VIOLATED"));
     QCOMPARE(error->message(), stringsFor(QStringLiteral("ru")).nobodyOnStation());
-    QVERIFY(c.taps().isEmpty());
+    QVERIFY(KdsControllerTestSeam::taps(c).isEmpty());
     QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("WAITING"));
     QVERIFY(taskFailure<ApiException>(c.act(s.taskId, QStringLiteral("pause"))));
     QCOMPARE(s.posts(QStringLiteral("/start")) + s.posts(QStringLiteral("/pause")), 0);

@@ -41,7 +41,7 @@ struct UiFixture : ServerFixture
         if (!controller)
             return;
         server->resetFaults();
-        controller->_stopLoops();
+        KdsControllerTestSeam::stopLoops(*controller);
         QElapsedTimer timer;
         timer.start();
         qint64 quietSince = 0;
@@ -56,7 +56,7 @@ struct UiFixture : ServerFixture
             else if (timer.elapsed() - quietSince > 150)
                 break;
         }
-        controller->_stopLoops();
+        KdsControllerTestSeam::stopLoops(*controller);
     }
 
     // Builds the controller and the interface, shows the window at the size and starts.

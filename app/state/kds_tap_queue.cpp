@@ -1,13 +1,19 @@
 // Dish taps, task actions, the offline queue and undo of the screen controller.
-#include "app/state/kds_controller.h"
-#include "app/state/stored_keys.h"
+#include "app/state/kds_tap_queue.h"
 
-#include "app/i18n/strings.h"
 #include "app/kitchen/clock.h"
+#include "app/i18n/strings.h"
+#include "app/net/uuid_v7.h"
+#include "app/state/kds_context.h"
+#include "app/state/kds_edge_route.h"
+#include "app/state/kds_refresh_loop.h"
+#include "app/state/kds_state.h"
+#include "app/state/prefs_store.h"
+#include "app/state/secure_store.h"
+#include "app/state/shared_run.h"
+#include "app/state/stored_keys.h"
 #include "kit/net/api_exception.h"
 #include "kit/net/offline_exception.h"
-#include "app/net/uuid_v7.h"
-#include "app/state/prefs_store.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -24,12 +30,40 @@ QString taskPath(const QString &taskId, const QString &step)
 
 } // namespace
 
-bool KdsController::_edgeWithout(const ApiException &error)
+KdsTapQueue::KdsTapQueue(KdsContext &context, KdsRefreshLoop &loop)
+    : m_context(context)
+    , m_loop(loop)
 {
-    return error.status() == 503 && error.code() == u"OFFLINE_UNAVAILABLE";
 }
 
-QCoro::Task<void> KdsController::markDish(const KitchenTask &task, const TaskItem &item)
+KdsTapQueue::~KdsTapQueue() = default;
+
+bool KdsTapQueue::_busy() const
+{
+    return m_flushing || !m_tapRuns.isEmpty() || !m_actsInFlight.isEmpty();
+}
+
+void KdsTapQueue::_restoreSeen()
+{
+    // Dismissed cancellations: ids up to the first element that is not a text.
+    const QJsonDocument seen = QJsonDocument::fromJson(
+        m_context.prefs.read(storedKey::cancelSeen).value_or(QStringLiteral("[]")).toUtf8());
+    if (seen.isArray()) {
+        for (const QJsonValue &id : seen.array()) {
+            if (!id.isString())
+                break;
+            m_cancelSeen.insert(id.toString());
+        }
+    }
+}
+
+QCoro::Task<void> KdsTapQueue::_restorePending()
+{
+    const QList<QueuedAction> stored = co_await _loadPending();
+    m_pending.append(stored);
+}
+
+QCoro::Task<void> KdsTapQueue::markDish(KitchenTask task, TaskItem item)
 {
     if (task.ordersOnly())
         co_return;
@@ -40,7 +74,7 @@ QCoro::Task<void> KdsController::markDish(const KitchenTask &task, const TaskIte
         to = QStringLiteral("READY");
     else
         co_return;
-    _requireLine();
+    m_context._requireLine();
 
     const DishTap tap{uuidV7(), task.id, item, item.status, to, kdsNow()};
     m_taps.append(tap);
@@ -59,7 +93,7 @@ QCoro::Task<void> KdsController::markDish(const KitchenTask &task, const TaskIte
     co_await run->wait();
 }
 
-QCoro::Task<void> KdsController::_queue(QueuedAction action)
+QCoro::Task<void> KdsTapQueue::_queue(QueuedAction action)
 {
     const QString id = action.clientEventId();
     m_pending.append(std::move(action));
@@ -67,8 +101,9 @@ QCoro::Task<void> KdsController::_queue(QueuedAction action)
     emit actionAccepted(id);
 }
 
-QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject extra)
+QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject extra)
 {
+    KdsState &state = m_context.state;
     const QString step = QStringLiteral("items/") + tap.item.orderItemId + QLatin1Char('/') + action;
     QJsonObject body{{QStringLiteral("partNo"), tap.item.partNo}};
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
@@ -78,27 +113,27 @@ QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject 
 
     m_tapsInFlight.append(tap);
     _applyPending();
-    notify();
+    m_context.notify();
 
     std::exception_ptr failure;
     try {
         co_await _flushFirst();
-        if (!m_pending.isEmpty() || !m_api) {
+        if (!m_pending.isEmpty() || !state.api) {
             co_await _queue(QueuedAction(tap.taskId, step, body));
         } else {
             bool queue = false;
             try {
-                co_await m_api->post(taskPath(tap.taskId, step), body);
-                m_online = true;
+                co_await state.api->post(taskPath(tap.taskId, step), body);
+                state.online = true;
                 _taken(QueuedAction(tap.taskId, step, body));
             } catch (const OfflineException &) {
-                m_online = false;
+                state.online = false;
                 queue = true;
             } catch (const ApiException &e) {
-                if (!_edgeWithout(e)) {
+                if (!KdsEdgeRoute::_edgeWithout(e)) {
                     const QString id = tap.clientEventId;
                     m_taps.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
-                    detach(refresh(), "refresh");
+                    detach(m_loop.refresh(), "refresh");
                     throw;
                 }
                 queue = true;
@@ -107,7 +142,7 @@ QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject 
                 co_await _queue(QueuedAction(tap.taskId, step, body));
             } else {
                 emit actionAccepted(tap.clientEventId);
-                co_await refresh();
+                co_await m_loop.refresh();
             }
         }
     } catch (...) {
@@ -116,12 +151,12 @@ QCoro::Task<void> KdsController::_mark(DishTap tap, QString action, QJsonObject 
     const QString id = tap.clientEventId;
     m_tapsInFlight.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
     _applyPending();
-    notify();
+    m_context.notify();
     if (failure)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> KdsController::act(const QString &taskId, const QString &step, const QJsonObject &body)
+QCoro::Task<void> KdsTapQueue::act(QString taskId, QString step, QJsonObject body)
 {
     const QString key = taskId + QLatin1Char('/') + step;
     std::shared_ptr<SharedRun> run = m_actsInFlight.value(key);
@@ -137,51 +172,52 @@ QCoro::Task<void> KdsController::act(const QString &taskId, const QString &step,
     co_await run->wait();
 }
 
-QCoro::Task<void> KdsController::_act(QString taskId, QString step, QJsonObject extra)
+QCoro::Task<void> KdsTapQueue::_act(QString taskId, QString step, QJsonObject extra)
 {
-    _requireLine();
+    KdsState &state = m_context.state;
+    m_context._requireLine();
     QJsonObject body = extra;
     body.insert(QStringLiteral("clientEventId"), uuidV7());
     body.insert(QStringLiteral("occurredAt"), isoUtc(kdsNow()));
 
     co_await _flushFirst();
-    if (!m_pending.isEmpty() || !m_api) {
+    if (!m_pending.isEmpty() || !state.api) {
         co_await _queue(QueuedAction(taskId, step, body));
         _applyPending();
-        notify();
+        m_context.notify();
         co_return;
     }
     bool queue = false;
     try {
-        co_await m_api->post(taskPath(taskId, step), body);
-        m_online = true;
+        co_await state.api->post(taskPath(taskId, step), body);
+        state.online = true;
         _taken(QueuedAction(taskId, step, body));
     } catch (const OfflineException &) {
-        m_online = false;
+        state.online = false;
         queue = true;
     }
     if (queue) {
         co_await _queue(QueuedAction(taskId, step, body));
         _applyPending();
-        notify();
+        m_context.notify();
         co_return;
     }
     emit actionAccepted(body.value(QStringLiteral("clientEventId")).toString());
-    co_await refresh();
+    co_await m_loop.refresh();
 }
 
-QCoro::Task<void> KdsController::_flushFirst()
+QCoro::Task<void> KdsTapQueue::_flushFirst()
 {
     if (m_pending.isEmpty())
         co_return;
     try {
         co_await _flush();
     } catch (const OfflineException &) {
-        m_online = false;
+        m_context.state.online = false;
     }
 }
 
-QCoro::Task<void> KdsController::_flush()
+QCoro::Task<void> KdsTapQueue::_flush()
 {
     if (!m_flushing) {
         auto run = SharedRun::start([this]() -> QCoro::Task<void> { co_await _flushQueue(); });
@@ -197,20 +233,21 @@ QCoro::Task<void> KdsController::_flush()
     co_await running->wait();
 }
 
-QCoro::Task<void> KdsController::_flushQueue()
+QCoro::Task<void> KdsTapQueue::_flushQueue()
 {
-    while (!m_pending.isEmpty() && m_api) {
+    KdsState &state = m_context.state;
+    while (!m_pending.isEmpty() && state.api) {
         const QueuedAction action = m_pending.first();
         QJsonObject body = action.body;
         body.insert(QStringLiteral("offline"), true);
         try {
-            co_await m_api->post(taskPath(action.taskId, action.step), body);
-            m_online = true;
+            co_await state.api->post(taskPath(action.taskId, action.step), body);
+            state.online = true;
             _taken(action);
         } catch (const ApiException &e) {
-            if (action.dishStep() && _edgeWithout(e))
+            if (action.dishStep() && KdsEdgeRoute::_edgeWithout(e))
                 throw OfflineException(e.toString());
-            setMessage(strings().notApplied(e.userMessage(strings().common())));
+            state.message = KdsMessage(KdsMessage::Key::notApplied, e.userMessage(m_context.strings().common()));
         }
         // Sent or dropped: the action leaves the queue. It is still the first one, as only this
         // replay removes actions from the front and undo waits for the replay to end.
@@ -221,22 +258,22 @@ QCoro::Task<void> KdsController::_flushQueue()
     }
 }
 
-QCoro::Task<void> KdsController::_savePending()
+QCoro::Task<void> KdsTapQueue::_savePending()
 {
     try {
         if (m_pending.isEmpty())
-            co_await m_secure->write(storedKey::pendingTaps, std::nullopt);
+            co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
         else
-            co_await m_secure->write(storedKey::pendingTaps, encodePending(m_pending));
+            co_await m_context.secure.write(storedKey::pendingTaps, encodePending(m_pending));
     } catch (const std::exception &e) {
         qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
     }
 }
 
-QCoro::Task<QList<QueuedAction>> KdsController::_loadPending()
+QCoro::Task<QList<QueuedAction>> KdsTapQueue::_loadPending()
 {
     try {
-        const std::optional<QString> stored = co_await m_secure->read(storedKey::pendingTaps);
+        const std::optional<QString> stored = co_await m_context.secure.read(storedKey::pendingTaps);
         if (!stored)
             co_return {};
         co_return decodePending(*stored);
@@ -246,39 +283,51 @@ QCoro::Task<QList<QueuedAction>> KdsController::_loadPending()
     co_return {};
 }
 
-void KdsController::_taken(const QueuedAction &action)
+quint64 KdsTapQueue::_fetchStarted()
+{
+    return ++m_fetchSeq;
+}
+
+void KdsTapQueue::_fetched(quint64 started)
+{
+    m_accepted.removeIf([started](const auto &entry) { return entry.first < started; });
+}
+
+void KdsTapQueue::_taken(const QueuedAction &action)
 {
     m_accepted.append({m_fetchSeq, action});
 }
 
-void KdsController::_applyPending()
+void KdsTapQueue::_applyPending()
 {
     QList<QueuedAction> accepted;
     accepted.reserve(m_accepted.size());
     for (const auto &entry : m_accepted)
         accepted.append(entry.second);
-    m_queue = applyPending(m_serverQueue, m_pending, m_tapsInFlight, accepted);
+    KdsState &state = m_context.state;
+    state.queue = applyPending(state.serverQueue, m_pending, m_tapsInFlight, accepted);
 }
 
-std::optional<DishTap> KdsController::lastTap() const
+std::optional<DishTap> KdsTapQueue::lastTap() const
 {
-    if (m_taps.isEmpty() || !m_device || m_device->readyUndoSeconds <= 0)
+    const std::optional<DeviceInfo> &device = m_context.state.device;
+    if (m_taps.isEmpty() || !device || device->readyUndoSeconds <= 0)
         return std::nullopt;
     const DishTap &tap = m_taps.last();
-    if (tap.occurredAt.msecsTo(kdsNow()) < m_device->readyUndoSeconds * 1000)
+    if (tap.occurredAt.msecsTo(kdsNow()) < device->readyUndoSeconds * 1000)
         return tap;
     return std::nullopt;
 }
 
-std::optional<QDateTime> KdsController::undoUntil() const
+std::optional<QDateTime> KdsTapQueue::undoUntil() const
 {
     const auto tap = lastTap();
     if (!tap)
         return std::nullopt;
-    return tap->occurredAt.addSecs(m_device->readyUndoSeconds);
+    return tap->occurredAt.addSecs(m_context.state.device->readyUndoSeconds);
 }
 
-QCoro::Task<void> KdsController::undoLastTap()
+QCoro::Task<void> KdsTapQueue::undoLastTap()
 {
     const std::optional<DishTap> tap = lastTap();
     if (!tap)
@@ -296,7 +345,7 @@ QCoro::Task<void> KdsController::undoLastTap()
         m_pending.erase(queued);
         co_await _savePending();
         _applyPending();
-        notify();
+        m_context.notify();
         co_return;
     }
     const DishTap reverse{uuidV7(), tap->taskId, tap->item, tap->to, tap->from, kdsNow()};
@@ -304,26 +353,28 @@ QCoro::Task<void> KdsController::undoLastTap()
     co_await _mark(reverse, QStringLiteral("undo"), extra);
 }
 
-QCoro::Task<void> KdsController::dismissCancelled(const QString &taskId)
+QCoro::Task<void> KdsTapQueue::dismissCancelled(QString taskId)
 {
+    const StationQueue &queue = m_context.state.queue;
     m_cancelSeen.insert(taskId);
     QSet<QString> listed;
-    for (const KitchenTask &task : m_queue.cancelled)
+    for (const KitchenTask &task : queue.cancelled)
         listed.insert(task.id);
     m_cancelSeen.intersect(listed);
     QJsonArray ids;
-    for (const KitchenTask &task : m_queue.cancelled)
+    for (const KitchenTask &task : queue.cancelled)
         if (m_cancelSeen.contains(task.id))
             ids.append(task.id);
-    m_prefs.write(storedKey::cancelSeen, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
-    notify();
+    m_context.prefs.write(storedKey::cancelSeen,
+                         QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+    m_context.notify();
     co_return;
 }
 
-QList<KitchenTask> KdsController::cancelledToSee() const
+QList<KitchenTask> KdsTapQueue::cancelledToSee() const
 {
     QList<KitchenTask> result;
-    for (const KitchenTask &task : m_queue.cancelled)
+    for (const KitchenTask &task : m_context.state.queue.cancelled)
         if (!m_cancelSeen.contains(task.id))
             result.append(task);
     return result;

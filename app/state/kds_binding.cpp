@@ -1,20 +1,25 @@
 // The controller's binding: the administrator's sign-in, binding the device, and the ways a
 // binding ends (unpaired here, unbound by an administrator, leaving the network), with the server
 // address typed by hand.
-#include "app/state/kds_controller.h"
+#include "app/state/kds_binding.h"
 
+#include "app/i18n/strings.h"
+#include "app/net/server_address.h"
 #include "app/state/controller_errors.h"
-
+#include "app/state/kds_context.h"
+#include "app/state/kds_edge_route.h"
+#include "app/state/kds_refresh_loop.h"
+#include "app/state/kds_state.h"
+#include "app/state/kds_tap_queue.h"
+#include "app/state/prefs_store.h"
+#include "app/state/secure_store.h"
+#include "app/state/stored_keys.h"
 #include "kit/connect/network_join.h"
 #include "kit/connect/network_rules.h"
 #include "kit/connect/phone_sign_in.h"
 #include "kit/connect/sign_in_flow.h"
 #include "kit/i18n/kelmar_language.h"
-#include "app/i18n/strings.h"
 #include "kit/net/format_error.h"
-#include "app/net/server_address.h"
-#include "app/state/prefs_store.h"
-#include "app/state/stored_keys.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -33,32 +38,42 @@ const QByteArray clientName = QByteArrayLiteral("kelmar-kds/0.1.0");
 
 } // namespace
 
+KdsBinding::KdsBinding(KdsContext &context, KdsEdgeRoute &edge, KdsRefreshLoop &loop, KdsTapQueue &taps)
+    : m_context(context)
+    , m_edge(edge)
+    , m_loop(loop)
+    , m_taps(taps)
+{
+}
+
+KdsBinding::~KdsBinding() = default;
+
 // ---------------------------------------------------------------- administrator sign-in
 
-KelmarPhoneSignIn &KdsController::_phone()
+KelmarPhoneSignIn &KdsBinding::_phone()
 {
     if (!m_phone) {
-        const KelmarLanguage *language = &m_language;
+        const KelmarLanguage *language = &m_context.language;
         auto headers = [language] {
             return KelmarPhoneSignIn::Headers{
                 {QByteArrayLiteral("X-Client"), clientName},
                 {QByteArrayLiteral("Accept-Language"), language->acceptLanguage().toUtf8()}};
         };
-        m_phone = std::make_shared<KelmarPhoneSignIn>(m_join.directory(), headers, 15s);
+        m_phone = std::make_shared<KelmarPhoneSignIn>(m_context.join.directory(), headers, 15s);
     }
     return *m_phone;
 }
 
-std::optional<QString> KdsController::signInServer() const
+std::optional<QString> KdsBinding::signInServer() const
 {
-    if (const auto &link = m_join.link())
+    if (const auto &link = m_context.join.link())
         return link->serverUrl();
-    if (m_manualServer && !m_serverUrl.isEmpty())
-        return m_serverUrl;
+    if (m_context.state.manualServer && !m_context.state.serverUrl.isEmpty())
+        return m_context.state.serverUrl;
     return std::nullopt;
 }
 
-KelmarSignInNext KdsController::signInAdmin(QString phone, QString password,
+KelmarSignInNext KdsBinding::signInAdmin(QString phone, QString password,
                                             std::function<KelmarSignInFailed(std::exception_ptr)> failed)
 {
     // A new sign-in starts from nothing: what an earlier one left is dropped.
@@ -82,29 +97,29 @@ KelmarSignInNext KdsController::signInAdmin(QString phone, QString password,
         return _setNewPassword(password, std::move(fresh), std::move(code));
     };
 
-    const auto &link = m_join.link();
+    const auto &link = m_context.join.link();
     const std::optional<QString> networkId = link ? link->networkId() : std::nullopt;
     return kelmarPhoneSignIn(std::move(phone), std::move(password), networkId, signInServer(),
-                             _phone(), m_language.kelmarStrings(), std::move(operations));
+                             &_phone(), &m_context.language.kelmarStrings(), std::move(operations));
 }
 
-QCoro::Task<QJsonObject> KdsController::_public(QString path, QJsonObject body)
+QCoro::Task<QJsonObject> KdsBinding::_public(QString path, QJsonObject body)
 {
     if (!m_phoneCode)
         throw std::logic_error("no second-factor step is under way");
-    const KdsApi person = personClient(m_phoneCode->serverUrl);
+    const KdsApi person = m_context.personClient(m_phoneCode->serverUrl);
     const QJsonValue reply = co_await person.post(path, body);
     co_return reply.toObject();
 }
 
-KelmarPhoneSigned KdsController::_signed(const QJsonObject &reply) const
+KelmarPhoneSigned KdsBinding::_signed(const QJsonObject &reply) const
 {
     if (!m_phoneCode)
         throw std::logic_error("no second-factor step is under way");
     return KelmarPhoneSigned{m_phoneCode->serverUrl, reply, m_phoneCode->network};
 }
 
-QCoro::Task<KelmarTotpSetup> KdsController::_setup(QString challenge)
+QCoro::Task<KelmarTotpSetup> KdsBinding::_setup(QString challenge)
 {
     QJsonObject body;
     body.insert(QStringLiteral("challenge"), challenge);
@@ -112,7 +127,7 @@ QCoro::Task<KelmarTotpSetup> KdsController::_setup(QString challenge)
     co_return KelmarTotpSetup::fromJson(reply);
 }
 
-QCoro::Task<QStringList> KdsController::_confirmEnrol(QString challenge, QString code)
+QCoro::Task<QStringList> KdsBinding::_confirmEnrol(QString challenge, QString code)
 {
     QJsonObject body;
     body.insert(QStringLiteral("challenge"), challenge);
@@ -127,7 +142,7 @@ QCoro::Task<QStringList> KdsController::_confirmEnrol(QString challenge, QString
     co_return codes;
 }
 
-QCoro::Task<void> KdsController::_finish()
+QCoro::Task<void> KdsBinding::_finish()
 {
     if (!m_backupPending)
         throw std::logic_error("no confirmed authenticator waits");
@@ -137,7 +152,7 @@ QCoro::Task<void> KdsController::_finish()
     co_await _adminSignedIn(signedIn);
 }
 
-QCoro::Task<void> KdsController::_sendCode(QString challenge, QString code)
+QCoro::Task<void> KdsBinding::_sendCode(QString challenge, QString code)
 {
     QJsonObject body;
     body.insert(QStringLiteral("challenge"), challenge);
@@ -146,7 +161,7 @@ QCoro::Task<void> KdsController::_sendCode(QString challenge, QString code)
     co_await _adminSignedIn(_signed(reply));
 }
 
-QCoro::Task<void> KdsController::_adminSignedIn(KelmarPhoneSigned signedIn)
+QCoro::Task<void> KdsBinding::_adminSignedIn(KelmarPhoneSigned signedIn)
 {
     const QString server = signedIn.serverUrl;
     const std::optional<QString> token = signedIn.accessToken();
@@ -154,7 +169,7 @@ QCoro::Task<void> KdsController::_adminSignedIn(KelmarPhoneSigned signedIn)
     try {
         if (!token)
             throw FormatError(QStringLiteral("the sign-in reply has no access token"));
-        const KdsApi person = personClient(server);
+        const KdsApi person = m_context.personClient(server);
         const QJsonValue meReply = co_await person.getAsPerson(*token, QStringLiteral("/me"));
         const QJsonObject me = meReply.toObject();
         const QJsonArray permissions = me.value(QStringLiteral("permissions")).toArray();
@@ -177,7 +192,7 @@ QCoro::Task<void> KdsController::_adminSignedIn(KelmarPhoneSigned signedIn)
             admin.branches.append({id.toString(), branch.value(QStringLiteral("name")).toString()});
         }
         m_admin = std::move(admin);
-        notify();
+        m_context.notify();
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -192,7 +207,7 @@ QCoro::Task<void> KdsController::_adminSignedIn(KelmarPhoneSigned signedIn)
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> KdsController::_setNewPassword(QString current, QString fresh,
+QCoro::Task<void> KdsBinding::_setNewPassword(QString current, QString fresh,
                                                  std::optional<QString> code)
 {
     if (!m_passwordPending)
@@ -206,34 +221,34 @@ QCoro::Task<void> KdsController::_setNewPassword(QString current, QString fresh,
     body.insert(QStringLiteral("newPassword"), fresh);
     if (code)
         body.insert(QStringLiteral("code"), *code);
-    const KdsApi person = personClient(signedIn.serverUrl);
+    const KdsApi person = m_context.personClient(signedIn.serverUrl);
     co_await person.postAsPerson(*token, QStringLiteral("/auth/password"), body);
     m_passwordPending.reset();
     co_await _adminSignedIn(signedIn);
 }
 
-QCoro::Task<void> KdsController::_logout(QString server, QString token)
+QCoro::Task<void> KdsBinding::_logout(QString server, QString token)
 {
     try {
-        const KdsApi person = personClient(server);
+        const KdsApi person = m_context.personClient(server);
         co_await person.postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
     } catch (...) {
         // The session ends with its expiry at the latest.
     }
 }
 
-QCoro::Task<void> KdsController::otherAdmin()
+QCoro::Task<void> KdsBinding::otherAdmin()
 {
     const std::optional<BindingAdmin> was = std::move(m_admin);
     m_admin.reset();
-    notify();
+    m_context.notify();
     if (was)
         co_await _logout(was->server, was->accessToken);
 }
 
 // ---------------------------------------------------------------- binding
 
-QCoro::Task<QList<KelmarBindOption>> KdsController::bindOptions(std::optional<QString> restaurantId)
+QCoro::Task<QList<KelmarBindOption>> KdsBinding::bindOptions(std::optional<QString> restaurantId)
 {
     if (!m_admin)
         throw std::logic_error("nobody is signed in to bind");
@@ -241,7 +256,7 @@ QCoro::Task<QList<KelmarBindOption>> KdsController::bindOptions(std::optional<QS
     QString path = QStringLiteral("/production-stations");
     if (restaurantId)
         path += QStringLiteral("?restaurantId=") + QString::fromLatin1(QUrl::toPercentEncoding(*restaurantId));
-    const KdsApi person = personClient(admin.server);
+    const KdsApi person = m_context.personClient(admin.server);
     const QJsonValue stations = co_await person.getAsPerson(admin.accessToken, path);
     const QJsonObject reply = stations.toObject();
 
@@ -257,12 +272,12 @@ QCoro::Task<QList<KelmarBindOption>> KdsController::bindOptions(std::optional<QS
             continue;
         options.append({stationPrefix + id.toString(), station.value(QStringLiteral("name")).toString()});
     }
-    options.append({QStringLiteral("ASSEMBLY"), strings().assemblyTitle()});
-    options.append({QStringLiteral("STATUS_BOARD"), strings().boardTitle()});
+    options.append({QStringLiteral("ASSEMBLY"), m_context.strings().assemblyTitle()});
+    options.append({QStringLiteral("STATUS_BOARD"), m_context.strings().boardTitle()});
     co_return options;
 }
 
-QCoro::Task<void> KdsController::bind(QString restaurantId, KelmarBindOption option, QString name)
+QCoro::Task<void> KdsBinding::bind(QString restaurantId, KelmarBindOption option, QString name)
 {
     if (!m_admin)
         throw std::logic_error("nobody is signed in to bind");
@@ -277,7 +292,7 @@ QCoro::Task<void> KdsController::bind(QString restaurantId, KelmarBindOption opt
     if (stationId)
         body.insert(QStringLiteral("stationId"), *stationId);
     body.insert(QStringLiteral("name"), name);
-    const KdsApi person = personClient(admin.server);
+    const KdsApi person = m_context.personClient(admin.server);
     const QJsonValue bound = co_await person.postAsPerson(admin.accessToken, QStringLiteral("/devices/bind"), body);
     const QJsonObject reply = bound.toObject();
     const QJsonValue tokenValue = reply.value(QStringLiteral("deviceToken"));
@@ -287,7 +302,7 @@ QCoro::Task<void> KdsController::bind(QString restaurantId, KelmarBindOption opt
 
     std::optional<QString> unwritable;
     try {
-        co_await m_secure->write(storedKey::deviceToken, deviceToken);
+        co_await m_context.secure.write(storedKey::deviceToken, deviceToken);
     } catch (const std::exception &e) {
         unwritable = QString::fromUtf8(e.what());
     }
@@ -298,14 +313,14 @@ QCoro::Task<void> KdsController::bind(QString restaurantId, KelmarBindOption opt
 
     // A network named by the sign-in is kept when its server is one a network may have.
     if (admin.network && !admin.network->id().isEmpty() && isKelmarServerUrl(admin.server))
-        m_join.joined(admin.network->linkAt(admin.server));
+        m_context.join.joined(admin.network->linkAt(admin.server));
 
-    m_api = _api(admin.server, deviceToken);
-    m_serverUrl = admin.server;
-    m_prefs.write(storedKey::coreUrl, admin.server);
-    m_manualServer = m_manualServer && !m_join.hasLink();
-    _setEdgeAway(false);
-    m_message.reset();
+    m_context.state.api = m_edge._api(admin.server, deviceToken);
+    m_context.state.serverUrl = admin.server;
+    m_context.prefs.write(storedKey::coreUrl, admin.server);
+    m_context.state.manualServer = m_context.state.manualServer && !m_context.join.hasLink();
+    m_edge._setEdgeAway(false);
+    m_context.state.message.reset();
     m_revoked = false;
     m_admin.reset();
 
@@ -314,66 +329,66 @@ QCoro::Task<void> KdsController::bind(QString restaurantId, KelmarBindOption opt
 
     std::exception_ptr failure;
     try {
-        co_await _loadDevice();
+        co_await m_loop._loadDevice();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         // The binding stays; the device record is asked for again with the next poll, which shows
         // the screen of the binding.
-        _schedulePoll();
+        m_loop._schedulePoll();
         std::rethrow_exception(failure);
     }
-    notify();
+    m_context.notify();
 }
 
-void KdsController::bindAgain()
+void KdsBinding::bindAgain()
 {
     m_revoked = false;
-    notify();
+    m_context.notify();
 }
 
 // ---------------------------------------------------------------- binding ends
 
-QCoro::Task<void> KdsController::_forget(std::optional<QString> message, bool revoked)
+QCoro::Task<void> KdsBinding::_forget(std::optional<KdsMessage> message, bool revoked)
 {
-    co_await m_secure->write(storedKey::deviceToken, std::nullopt);
-    _stopLoops();
-    m_api.reset();
-    m_device.reset();
+    co_await m_context.secure.write(storedKey::deviceToken, std::nullopt);
+    m_loop._stopLoops();
+    m_context.state.api.reset();
+    m_context.state.device.reset();
     m_revoked = revoked;
-    _setEdgeAway(false);
-    setMessage(std::move(message));
-    notify();
+    m_edge._setEdgeAway(false);
+    m_context.state.message = std::move(message);
+    m_context.notify();
 }
 
-QCoro::Task<void> KdsController::unpair()
+QCoro::Task<void> KdsBinding::unpair()
 {
     co_await _forget(std::nullopt);
 }
 
-QCoro::Task<void> KdsController::leaveNetwork()
+QCoro::Task<void> KdsBinding::leaveNetwork()
 {
-    if (!m_pending.isEmpty())
-        throw TapsNotSent(!m_device.has_value());
+    if (!m_taps.pending().isEmpty())
+        throw TapsNotSent(!m_context.state.device.has_value());
     co_await _forget(std::nullopt);
-    m_prefs.write(storedKey::coreUrl, std::nullopt);
-    m_prefs.write(storedKey::screenTheme, std::nullopt);
-    m_prefs.write(storedKey::networkLink, std::nullopt);
-    m_serverUrl.clear();
-    m_manualServer = false;
-    setScreenTheme(QStringLiteral("DARK"));
-    m_join.left();
-    notify();
+    m_context.prefs.write(storedKey::coreUrl, std::nullopt);
+    m_context.prefs.write(storedKey::screenTheme, std::nullopt);
+    m_context.prefs.write(storedKey::networkLink, std::nullopt);
+    m_context.state.serverUrl.clear();
+    m_context.state.manualServer = false;
+    m_context.setScreenTheme(QStringLiteral("DARK"));
+    m_context.join.left();
+    m_context.notify();
 }
 
-QCoro::Task<void> KdsController::connectByAddress(const QString &address)
+QCoro::Task<void> KdsBinding::connectByAddress(QString address)
 {
     const QString url = normalizeServerUrl(address);
-    m_serverUrl = url;
-    m_manualServer = true;
-    m_prefs.write(storedKey::coreUrl, url);
-    m_join.manual();
-    notify();
+    m_context.state.serverUrl = url;
+    m_context.state.manualServer = true;
+    m_context.prefs.write(storedKey::coreUrl, url);
+    m_context.join.manual();
+    m_context.notify();
     co_return;
 }

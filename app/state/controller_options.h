@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/state/realtime.h"
+#include "app/state/secure_store.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// How a controller is built; the defaults are the program's.
+struct KdsControllerOptions
+{
+    QString defaultServer = QStringLiteral("http://localhost:3000/api/v1");
+    RealtimeOpener realtime = webSocketRealtime;
+    std::chrono::milliseconds pollEvery{std::chrono::seconds(10)};
+    // For tests: the protected store (the platform's store when none) and shorter periods.
+    std::unique_ptr<SecureStore> secure;
+    std::chrono::milliseconds reconnectAfter{std::chrono::seconds(5)};
+    std::chrono::milliseconds eventDebounce{300};
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(10)};
+    // How long a device record counts as fresh before the refresh reloads it.
+    std::chrono::milliseconds deviceRecheck{std::chrono::minutes(5)};
+};

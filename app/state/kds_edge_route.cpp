@@ -1,0 +1,202 @@
+#include "app/state/kds_edge_route.h"
+
+#include "app/i18n/strings.h"
+#include "app/net/kds_api.h"
+#include "app/net/server_address.h"
+#include "app/state/kds_context.h"
+#include "app/state/kds_refresh_loop.h"
+#include "app/state/kds_state.h"
+#include "app/state/prefs_store.h"
+#include "app/state/stored_keys.h"
+#include "kit/connect/network_join.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/edge_pin.h"
+
+#include <QUrl>
+
+KdsEdgeRoute::KdsEdgeRoute(KdsContext &context, KdsRefreshLoop &loop)
+    : m_context(context)
+    , m_loop(loop)
+{
+}
+
+void KdsEdgeRoute::_restore()
+{
+    currentEdgeFingerprint = m_context.prefs.read(storedKey::edgeFingerprint);
+    m_edgeAway = m_context.prefs.read(storedKey::edgeAway) == QStringLiteral("1");
+}
+
+KdsApi KdsEdgeRoute::_api(const QString &url, const QString &token) const
+{
+    return KdsApi(url, &m_context.client())
+        .withDeviceToken(token)
+        .withTimeout(m_context.requestTimeout)
+        .withRoute(_routeOf(url))
+        .withLanguage(&m_context.language);
+}
+
+bool KdsEdgeRoute::onBranchEdge() const
+{
+    const QString &serverUrl = m_context.state.serverUrl;
+    if (const auto &link = m_context.join.link())
+        return !serverUrl.isEmpty() && serverUrl != link->serverUrl();
+    const QUrl url(serverUrl);
+    return url.isValid() && !url.host().isEmpty() && isLocalHost(url.host());
+}
+
+QString KdsEdgeRoute::edgeNotice() const
+{
+    return m_context.strings().edgeNotice();
+}
+
+QString KdsEdgeRoute::_routeOf(const QString &url) const
+{
+    if (const auto &link = m_context.join.link())
+        return url == link->serverUrl() ? QStringLiteral("CLOUD") : QStringLiteral("EDGE");
+    const QUrl parsed(url);
+    return isLocalHost(parsed.host()) ? QStringLiteral("EDGE") : QStringLiteral("CLOUD");
+}
+
+void KdsEdgeRoute::_setEdgeAway(bool away)
+{
+    m_edgeAway = away;
+    m_context.prefs.write(storedKey::edgeAway, away ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
+}
+
+std::optional<KdsMessage> KdsEdgeRoute::_restingMessage() const
+{
+    if (m_edgeAway && !onBranchEdge())
+        return KdsMessage(KdsMessage::Key::edgeNotice);
+    return std::nullopt;
+}
+
+KdsMessage KdsEdgeRoute::_withEdge(QString text) const
+{
+    return KdsMessage(KdsMessage::Key::server, std::move(text), _restingMessage().has_value());
+}
+
+std::optional<KdsMessage> KdsEdgeRoute::_withoutEdge(std::optional<KdsMessage> message)
+{
+    if (!message || *message == KdsMessage(KdsMessage::Key::edgeNotice))
+        return std::nullopt;
+    message->afterEdge = false;
+    return message;
+}
+
+bool KdsEdgeRoute::_edgeWithout(const ApiException &error)
+{
+    return error.status() == 503 && error.code() == u"OFFLINE_UNAVAILABLE";
+}
+
+QCoro::Task<void> KdsEdgeRoute::_useBranchEdge()
+{
+    KdsState &state = m_context.state;
+    if (!m_context.join.hasLink() || !state.device || !state.api || onBranchEdge())
+        co_return;
+    const DeviceInfo device = *state.device;
+    if (!device.branchEdgeUrl) {
+        if (m_edgeAway) {
+            _setEdgeAway(false);
+            state.message = _withoutEdge(state.message);
+            state.lastError = _withoutEdge(state.lastError);
+        }
+        co_return;
+    }
+    if (!device.branchEdgeFingerprint || !device.branchEdgeUrl->startsWith(QStringLiteral("https://")))
+        co_return;
+    QString edgeUrl;
+    try {
+        edgeUrl = normalizeServerUrl(*device.branchEdgeUrl);
+    } catch (const ServerAddressError &) {
+        co_return;
+    }
+    currentEdgeFingerprint = *device.branchEdgeFingerprint;
+    m_context.prefs.write(storedKey::edgeFingerprint, *device.branchEdgeFingerprint);
+
+    const std::optional<QString> token = state.api->deviceToken();
+    if (!token)
+        co_return;
+    const KdsApi edge = _api(edgeUrl, *token);
+    try {
+        const QJsonValue reply = co_await edge.get(QStringLiteral("/devices/me"));
+        if (DeviceInfo::fromJson(reply.toObject()).id != device.id)
+            co_return;
+    } catch (...) {
+        co_return;
+    }
+    state.api = edge;
+    state.serverUrl = edgeUrl;
+    m_context.prefs.write(storedKey::coreUrl, edgeUrl);
+    if (m_edgeAway) {
+        _setEdgeAway(false);
+        if (state.message && state.message->showsEdgeNotice())
+            state.message.reset();
+        state.lastError = _withoutEdge(state.lastError);
+    }
+}
+
+QCoro::Task<bool> KdsEdgeRoute::_leaveSilentEdge()
+{
+    KdsState &state = m_context.state;
+    const auto &link = m_context.join.link();
+    if (!link || !state.api || !state.api->deviceToken() || !onBranchEdge())
+        co_return false;
+    const QString cloudUrl = link->serverUrl();
+    const KdsApi cloud = _api(cloudUrl, *state.api->deviceToken());
+    try {
+        const QJsonValue reply = co_await cloud.get(QStringLiteral("/devices/me"));
+        const DeviceInfo probe = DeviceInfo::fromJson(reply.toObject());
+        if (state.device && probe.id != state.device->id)
+            co_return false;
+    } catch (...) {
+        co_return false;
+    }
+    state.api = cloud;
+    state.serverUrl = cloudUrl;
+    m_context.prefs.write(storedKey::coreUrl, cloudUrl);
+    _setEdgeAway(true);
+    state.message = KdsMessage(KdsMessage::Key::edgeNotice);
+    m_loop._connectRealtime();
+    m_context.notify();
+    co_return true;
+}
+
+QCoro::Task<void> KdsEdgeRoute::_followMove()
+{
+    KdsState &state = m_context.state;
+    if (onBranchEdge()) {
+        const bool left = co_await _leaveSilentEdge();
+        if (left) {
+            if (!state.device)
+                co_await m_loop._resume();
+            else
+                co_await m_loop.refresh();
+        }
+        co_return;
+    }
+    if (!state.api)
+        co_return;
+    const bool moved = co_await followNetworkMove();
+    if (moved) {
+        if (!state.api || !state.api->deviceToken())
+            co_return;
+        state.api = _api(state.serverUrl, *state.api->deviceToken());
+        if (!state.device) {
+            co_await m_loop._resume();
+        } else {
+            m_loop._connectRealtime();
+            co_await m_loop.refresh();
+        }
+    }
+}
+
+QCoro::Task<bool> KdsEdgeRoute::followNetworkMove()
+{
+    const std::optional<QString> moved = co_await m_context.join.followMove();
+    if (!moved)
+        co_return false;
+    m_context.state.serverUrl = *moved;
+    m_context.prefs.write(storedKey::coreUrl, *moved);
+    m_context.notify();
+    co_return true;
+}

@@ -1,0 +1,288 @@
+// Refresh, polling and the live channel of the screen controller.
+#include "app/state/kds_refresh_loop.h"
+
+#include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "app/kitchen/json_read.h"
+#include "app/state/controller_options.h"
+#include "app/state/kds_binding.h"
+#include "app/state/kds_context.h"
+#include "app/state/kds_edge_route.h"
+#include "app/state/kds_state.h"
+#include "app/state/kds_tap_queue.h"
+#include "app/state/prefs_store.h"
+#include "app/state/shared_run.h"
+#include "app/state/stored_keys.h"
+#include "app/voice/kds_voice.h"
+#include "kit/connect/network_join.h"
+#include "kit/net/api_exception.h"
+#include "kit/net/offline_exception.h"
+
+#include <QDebug>
+
+KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &options, KdsEdgeRoute &edge,
+                               KdsTapQueue &taps, KdsBinding &binding)
+    : m_context(context)
+    , m_edge(edge)
+    , m_taps(taps)
+    , m_binding(binding)
+    , m_realtime(options.realtime)
+    , m_pollEvery(options.pollEvery)
+    , m_reconnectAfter(options.reconnectAfter)
+    , m_eventDebounce(options.eventDebounce)
+    , m_deviceRecheck(options.deviceRecheck)
+{
+    m_pollTimer.setSingleShot(false);
+    m_reconnectTimer.setSingleShot(true);
+    m_eventTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        if (!m_context.state.device)
+            detach(_resume(), "resume");
+        else
+            detach(refresh(), "refresh");
+    });
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { _connectRealtime(); });
+    connect(&m_eventTimer, &QTimer::timeout, this, [this] { detach(refresh(), "refresh"); });
+}
+
+KdsRefreshLoop::~KdsRefreshLoop() = default;
+
+QCoro::Task<void> KdsRefreshLoop::refresh()
+{
+    KdsState &state = m_context.state;
+    if (!state.device || !state.api)
+        co_return;
+    const DeviceInfo d = *state.device;
+    bool revoked = false;
+    try {
+        co_await m_taps._flush();
+        co_await _recheckDevice();
+        const KdsApi::Query query{{QStringLiteral("restaurantId"), d.restaurantId}};
+        if (d.kind == u"KDS_STATION") {
+            const quint64 started = m_taps._fetchStarted();
+            const QJsonValue reply =
+                co_await state.api->get(QStringLiteral("/kds/stations/") + d.stationId.value_or(QString()) +
+                                            QStringLiteral("/tasks"),
+                                        query);
+            const StationQueue fresh = StationQueue::fromJson(reply.toObject());
+            state.serverQueue = fresh;
+            state.queue = fresh;
+            m_taps._fetched(started);
+            co_await _loadStaff();
+        } else if (d.kind == u"ASSEMBLY") {
+            const QJsonValue reply = co_await state.api->get(QStringLiteral("/kds/assembly"), query);
+            state.assembly = assemblyFromJson(reply.toObject());
+            co_await _loadStaff();
+        } else {
+            const QJsonValue reply = co_await state.api->get(QStringLiteral("/status-board"), query);
+            state.board = Board::fromJson(reply.toObject());
+        }
+        state.online = true;
+        state.updatedAt = kdsNow();
+        _speak(d);
+        if (state.message == KdsMessage(KdsMessage::Key::noServerRetrying)
+            || (state.message && state.message == state.lastError))
+            state.message = m_edge._restingMessage();
+        state.lastError.reset();
+        m_context.join.answered();
+        if (!m_codeRefreshed && !m_edge.onBranchEdge()) {
+            m_codeRefreshed = true;
+            detach([](NetworkJoin *join) -> QCoro::Task<void> { co_await join->refreshCode(); }(&m_context.join),
+                   "network code refresh");
+        }
+    } catch (const OfflineException &) {
+        state.online = false;
+        detach(m_edge._followMove(), "follow a moved server");
+    } catch (const ApiException &e) {
+        if (e.status() == 401) {
+            revoked = true;
+        } else {
+            state.lastError = m_edge._withEdge(e.userMessage(m_context.strings().common()));
+            state.message = state.lastError;
+        }
+    } catch (const DecodeError &e) {
+        // An answer the screen cannot read: keep the data shown and say something went wrong.
+        qDebug().noquote() << "KDS: unreadable answer:" << e.what();
+        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
+        state.message = state.lastError;
+    }
+    if (revoked) {
+        co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
+        co_return;
+    }
+    m_taps._applyPending();
+    m_context.notify();
+}
+
+QCoro::Task<void> KdsRefreshLoop::_resume()
+{
+    KdsState &state = m_context.state;
+    bool revoked = false;
+    try {
+        co_await _loadDevice();
+    } catch (const OfflineException &) {
+        state.online = false;
+        state.message = KdsMessage(KdsMessage::Key::noServerRetrying);
+        _schedulePoll();
+        detach(m_edge._followMove(), "follow a moved server");
+    } catch (const ApiException &e) {
+        if (e.status() == 401) {
+            revoked = true;
+        } else {
+            state.lastError = m_edge._withEdge(e.userMessage(m_context.strings().common()));
+            state.message = state.lastError;
+            _schedulePoll();
+        }
+    }
+    if (revoked)
+        co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
+    m_context.notify();
+}
+
+QCoro::Task<void> KdsRefreshLoop::_loadDevice()
+{
+    KdsState &state = m_context.state;
+    if (!state.api)
+        co_return;
+    const QJsonValue reply = co_await state.api->get(QStringLiteral("/devices/me"));
+    state.device = DeviceInfo::fromJson(reply.toObject());
+    m_deviceCheckedAt = QDateTime::currentDateTime();
+    co_await m_edge._useBranchEdge();
+    if (state.device && state.screenTheme != state.device->screenTheme) {
+        m_context.setScreenTheme(state.device->screenTheme);
+        m_context.prefs.write(storedKey::screenTheme, state.screenTheme);
+    }
+    state.online = true;
+    state.message = m_edge._restingMessage();
+    co_await refresh();
+    _schedulePoll();
+    _connectRealtime();
+}
+
+QCoro::Task<void> KdsRefreshLoop::_recheckDevice()
+{
+    KdsState &state = m_context.state;
+    if (!state.api || !m_deviceCheckedAt)
+        co_return;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_deviceCheckedAt->msecsTo(now) < m_deviceRecheck.count())
+        co_return;
+    m_deviceCheckedAt = now;
+    try {
+        const QJsonValue reply = co_await state.api->get(QStringLiteral("/devices/me"));
+        state.device = DeviceInfo::fromJson(reply.toObject());
+        if (state.screenTheme != state.device->screenTheme) {
+            m_context.setScreenTheme(state.device->screenTheme);
+            m_context.prefs.write(storedKey::screenTheme, state.screenTheme);
+        }
+        if (!m_edge.onBranchEdge()) {
+            co_await m_edge._useBranchEdge();
+            if (m_edge.onBranchEdge())
+                _connectRealtime();
+        }
+    } catch (...) {
+        // A failed recheck waits for the next one.
+    }
+}
+
+QCoro::Task<void> KdsRefreshLoop::_loadStaff()
+{
+    KdsState &state = m_context.state;
+    if (!state.device || !state.api)
+        co_return;
+    const DeviceInfo d = *state.device;
+    KdsApi::Query query{{QStringLiteral("restaurantId"), d.restaurantId}};
+    if (d.stationId)
+        query.append({QStringLiteral("stationId"), *d.stationId});
+    try {
+        const QJsonValue reply = co_await state.api->get(QStringLiteral("/station-assignments"), query);
+        state.staff = staffFromJson(reply.toObject(), d.stationId);
+        state.staffUnknown = false;
+    } catch (const ApiException &e) {
+        if (e.status() == 401)
+            throw;
+        state.staffUnknown = true;
+    }
+}
+
+void KdsRefreshLoop::_schedulePoll()
+{
+    m_pollTimer.stop();
+    if (m_closing)
+        return;
+    m_pollTimer.start(m_live ? m_pollEvery : m_pollEvery / 2);
+}
+
+QCoro::Task<void> KdsRefreshLoop::retryNow()
+{
+    const KdsState &state = m_context.state;
+    if (state.device || !state.api || !state.api->deviceToken())
+        co_return;
+    co_await _resume();
+    m_context.notify();
+}
+
+void KdsRefreshLoop::_connectRealtime()
+{
+    const KdsState &state = m_context.state;
+    if (m_closing || !state.api || !state.api->deviceToken())
+        return;
+    _dropSocket();
+    m_socket = m_realtime(state.api->realtimeUri(), *state.api->deviceToken());
+    if (!m_socket)
+        return;
+    connect(m_socket.get(), &RealtimeStream::message, this, &KdsRefreshLoop::_onRealtimeMessage);
+    connect(m_socket.get(), &RealtimeStream::ended, this, [this] { _socketLost(); });
+}
+
+void KdsRefreshLoop::_onRealtimeMessage(const QJsonObject &message)
+{
+    const QString type = message.value(QStringLiteral("type")).toString();
+    if (type == u"ready") {
+        m_live = true;
+        _schedulePoll();
+        m_context.notify();
+    } else if (type == u"event") {
+        m_eventTimer.stop();
+        m_eventTimer.start(m_eventDebounce);
+    }
+}
+
+void KdsRefreshLoop::_socketLost()
+{
+    _dropSocket();
+    m_live = false;
+    _schedulePoll();
+    m_context.notify();
+    m_reconnectTimer.stop();
+    if (!m_closing)
+        m_reconnectTimer.start(m_reconnectAfter);
+}
+
+void KdsRefreshLoop::_dropSocket()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket.release()->deleteLater();
+    }
+}
+
+void KdsRefreshLoop::_stopLoops()
+{
+    m_pollTimer.stop();
+    m_reconnectTimer.stop();
+    m_eventTimer.stop();
+    _dropSocket();
+    m_live = false;
+}
+
+void KdsRefreshLoop::_close()
+{
+    m_closing = true;
+    _stopLoops();
+}
+
+void KdsRefreshLoop::_speak(const DeviceInfo &device)
+{
+    m_context.voice.setPhrases(device.voice);
+}
