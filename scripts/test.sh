@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every test: installs what is missing, builds, runs the suite, then the suite again built with
+# Runs every test: installs what is missing, builds, runs the suite and the clang-tidy checks, then
+# the suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded time, the Windows
 # layer, and the whole Windows program cross-compiled and driven under Wine.
 set -eu
@@ -10,6 +11,9 @@ jobs=$(nproc)
 echo "== build and test"
 "$root/scripts/build.sh" dev
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+echo "== clang-tidy"
+"$root/scripts/tidy.sh"
 
 echo "== sanitizers"
 "$root/scripts/build.sh" asan
