@@ -1,8 +1,7 @@
 #!/bin/sh
 # Runs every test: installs what is missing, builds, runs the suite and the clang-tidy checks, then
-# the suite again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a bounded time, the Windows
-# layer, and the whole Windows program cross-compiled and driven under Wine.
+# the suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
+# bounded time, the Windows layer, and the whole Windows program cross-compiled and driven under Wine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
