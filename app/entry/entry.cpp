@@ -115,7 +115,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(kdsUpdateServices(controller));
 
     // 11. The root screen, built hidden and shown once it exists.
-    KdsUi ui(controller, *themeChoice);
+    KdsUi ui(controller, look, networkTheme);
     ui.screen().setUpdate(update.get());
     if (!ui.load()) {
         for (const QString &error : ui.errors())
@@ -165,5 +165,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     // 12. Start the controller without waiting; the update checker once the screens run.
     detach(controller.start(), "start");
     update->start();
+    // A test server is known as soon as the controller knows its server, not a minute later.
+    QObject::connect(&controller, &KdsController::changed, update.get(), &KelmarUpdate::serverChanged);
     return app.exec();
 }

@@ -101,6 +101,11 @@ public:
     // Once only: checks whenever the application returns to the foreground, and checks now; from
     // then on every check schedules the next one.
     void start();
+    // The server address may have changed (the program calls it whenever its state changes): once
+    // started, a check runs at once when the address differs from the one the environment was last
+    // asked of, so a test server is known as soon as the screen knows its server rather than at the
+    // next scheduled check. Nothing happens while a check is running.
+    void serverChanged();
     // One check: asks the server for the minimum version, then for its environment; when started,
     // schedules the next check. Never throws: a server that cannot be asked clears the minimum, and
     // keeps its environment word when it is the server asked last time.
@@ -127,6 +132,8 @@ private:
     std::optional<QString> m_minVersion;
     bool m_checkingAgain = false;
     bool m_started = false;
+    // Checks running now.
+    int m_running = 0;
     QTimer m_checkTimer;
     // Numbers of the asks started and of the newest one applied, so that an answer overtaken by a
     // newer one (overlapping checks) is not applied over it.

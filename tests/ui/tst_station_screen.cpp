@@ -445,6 +445,36 @@ private slots:
         QTRY_VERIFY(posts(*f.server, QStringLiteral("/undo")) >= 1);
     }
 
+    // Wide, the button shows its label; on a narrow screen it is a square with the icon only.
+    void undoButtonSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1280") << QSize(1280, 720) << true;
+        QTest::newRow("900") << QSize(900, 720) << false;
+        QTest::newRow("480") << QSize(480, 600) << false;
+    }
+
+    void undoButtonSizes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wide);
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.open(size);
+        QVERIFY(f.waitFor(QStringLiteral("undoLast")));
+        f.settle();
+        const QQuickItem *undo = f.item(QStringLiteral("undoLast"));
+        QCOMPARE(undo->height(), 52.0);
+        if (wide) {
+            QVERIFY(undo->width() > 100);
+            QVERIFY(f.textsIn(undo).contains(f.ui->screen().strings().undoLast()));
+        } else {
+            QCOMPARE(undo->width(), 52.0);
+            QVERIFY(f.textsIn(undo).isEmpty());
+        }
+    }
+
     void noUndoWindowNoUndo()
     {
         UiFixture f;
@@ -682,26 +712,56 @@ private slots:
     void testServerBar()
     {
         // The local server calls itself a development server: the bar warns above every page,
-        // and goes once the server says it is the production one.
+        // and goes once the server says it is the production one. Found out while the station is
+        // shown, the bar lays over the top of the screen: the cards do not move.
         UiFixture f;
+        f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
         f.pair(f.server->bindStation(f.server->demo().hotStationId));
         KdsController &c = f.open();
         QTRY_VERIFY(c.device().has_value());
         QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        QVERIFY(f.waitFor(QStringLiteral("cardRow")));
         QVERIFY(!f.isShown(QStringLiteral("testServerBar")));
+        const QQuickItem *row = f.item(QStringLiteral("cardRow"));
+        const QPointF rowAt = row->mapToScene({0, 0});
         waitForTask(f.update->check());
         QVERIFY(f.waitFor(QStringLiteral("testServerBar")));
         QCOMPARE(f.text(QStringLiteral("testServerText")),
                  QStringLiteral("Тестовое подключение: заказы и деньги здесь не настоящие"));
         const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
-        const QQuickItem *page = f.item(QStringLiteral("page"));
         QCOMPARE(bar->y(), 0.0);
-        QCOMPARE(page->y(), bar->height());
+        QVERIFY(bar->height() > 0);
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
+        QCOMPARE(row->mapToScene({0, 0}), rowAt);
 
         f.server->network().settings().environment = QStringLiteral("production");
         waitForTask(f.update->check());
         QVERIFY(f.waitFor(QStringLiteral("testServerBar"), false));
-        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
+        QCOMPARE(row->mapToScene({0, 0}), rowAt);
+    }
+
+    // Known before the working screen shows (the launch view at start), the bar has its own room
+    // from the screen's first frame: the page begins under it.
+    void testServerBarKnownAtStart()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        KdsController &c = f.open({1280, 720}, UiFixture::quick(), false);
+        QVERIFY(f.waitFor(QStringLiteral("page")));
+        QVERIFY(KdsScreen::screenOf(c) == KdsScreen::Launch || KdsScreen::screenOf(c) == KdsScreen::Bind);
+        // An update checker that knows the server's address before the controller has started.
+        KelmarUpdateServices services = kdsUpdateServices(c);
+        services.serverAddress = [&f]() -> std::optional<QString> { return f.server->base(); };
+        f.ui->screen().setUpdate(nullptr);
+        f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
+        f.ui->screen().setUpdate(f.update.get());
+        waitForTask(f.update->check());
+        QVERIFY(f.update->testServer());
+        QVERIFY(f.waitFor(QStringLiteral("testServerBar")));
+        f.start();
+        QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), bar->height());
     }
 
     void aboutRowsOfEachDevice()
