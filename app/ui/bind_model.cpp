@@ -87,7 +87,12 @@ void KelmarBindModel::rebuild()
     const QPointer<KelmarBindModel> self(this);
     if (m_page == SignIn) {
         auto failed = [self](std::exception_ptr error) {
-            return kelmarBindFailure(error, self ? self->strings() : Strings::instance());
+            KelmarSignInFailed failure = kelmarBindFailure(error, self ? self->strings() : Strings::instance());
+            // Told again in the language of the moment after a switch.
+            failure.retell = [self, error](const KelmarStrings &) {
+                return kelmarBindFailure(error, self ? self->strings() : Strings::instance()).message;
+            };
+            return failure;
         };
         m_signIn = new KelmarSignInForm(
             [controller, failed](QString phone, QString password) -> KelmarSignInNext {
