@@ -109,6 +109,15 @@ private slots:
         QVERIFY(f.waitFor(QStringLiteral("stationScreen")));
         QTRY_VERIFY(c.queue().active.size() >= 8);
         saveLooks(f, QStringLiteral("look-station"));
+
+        // The error snack bar in the error colours of each mode.
+        f.ui->screen().showText(f.ui->screen().strings().nobodyOnStation());
+        for (const Look &look : {looks[0], looks[1]}) {
+            useLook(f, look);
+            QTest::qWait(250);
+            QVERIFY(f.isShown(QStringLiteral("snackBar")));
+            save(f, QStringLiteral("look-station-snack-%1-ru").arg(QLatin1String(look.name)));
+        }
     }
 
     // The sign-in with a wrong password, then the place screen, in every look and language.

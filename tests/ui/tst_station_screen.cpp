@@ -8,6 +8,8 @@
 #include "kit/i18n/kelmar_language.h"
 #include "app/i18n/strings.h"
 #include "app/kitchen/clock.h"
+#include "kit/controls/kelmar_style.h"
+#include "kit/theme/network_theme.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_theme.h"
@@ -707,6 +709,49 @@ private slots:
         QVERIFY(f.waitFor(QStringLiteral("accountDeletionText"), false));
         QVERIFY(c.device().has_value());
         QVERIFY(f.isShown(QStringLiteral("closeMenu")));
+    }
+
+    // The screens follow the look in effect: the network's palette and the mode reach the kit's
+    // style, the kitchen colours and the window's own palette (the toolkit's controls), reduced
+    // motion reaches the style, and the application palette is left to the desktop.
+    void lookFollowsTheNetworkAndTheChoice()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        const QPalette desktop = QGuiApplication::palette();
+        const auto windowColor = [&f](const char *role) {
+            QObject *palette = f.window()->property("palette").value<QObject *>();
+            QObject *active = palette ? palette->property("active").value<QObject *>() : nullptr;
+            return active ? active->property(role).value<QColor>() : QColor();
+        };
+
+        NetworkTheme theme;
+        theme.companyId = f.server->demo().companyId;
+        theme.palette = BrandPalette::compute(QColor(0x7C, 0x3A, 0xED));
+        theme.version = QStringLiteral("purple");
+        f.theme->choose(KelmarThemeMode::light);
+        waitForTask(f.networkTheme->apply(theme));
+        QCOMPARE(f.ui->style().theme().palette, theme.palette);
+        f.theme->choose(KelmarThemeMode::dark);
+        QVERIFY(f.ui->style().dark());
+        QVERIFY(f.ui->theme().dark());
+        QCOMPARE(f.ui->style().theme(), KelmarTheme::build(theme.palette, true));
+        QCOMPARE(windowColor("window"), KelmarTheme::build(theme.palette, true).controlsPalette().color(QPalette::Window));
+        QCOMPARE(windowColor("text"), KelmarTheme::build(theme.palette, true).controlsPalette().color(QPalette::Text));
+        f.theme->choose(KelmarThemeMode::light);
+        QVERIFY(!f.ui->style().dark());
+        QCOMPARE(windowColor("window"), KelmarTheme::build(theme.palette, false).controlsPalette().color(QPalette::Window));
+        QCOMPARE(QGuiApplication::palette(), desktop);
+
+        f.look->setReducedMotionSetting(true);
+        QVERIFY(f.ui->style().reducedMotion());
+        f.look->setReducedMotionSetting(false);
+        QVERIFY(!f.ui->style().reducedMotion());
+
+        f.networkTheme->reset();
+        QCOMPARE(f.ui->style().theme(), KelmarTheme::build(BrandPalette::kelmar(), false));
     }
 
     void testServerBar()
