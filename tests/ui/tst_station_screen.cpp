@@ -711,6 +711,26 @@ private slots:
         QVERIFY(f.isShown(QStringLiteral("closeMenu")));
     }
 
+    // A switch of the language redraws the station at once: the cards' chips and flags, the top bar.
+    void stationFollowsTheLanguage()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        const QString chip = QStringLiteral("chip-") + taskId + u'-' + order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(chip));
+        QCOMPARE(f.text(chip), stringsFor(QStringLiteral("ru")).dish(QStringLiteral("QUEUED")));
+        const QString undoRu = f.textsIn(f.item(QStringLiteral("undoLast"))).join(u' ');
+        c.language().choose(QStringLiteral("kk"));
+        QTRY_COMPARE(f.text(chip), stringsFor(QStringLiteral("kk")).dish(QStringLiteral("QUEUED")));
+        QCOMPARE(f.textsIn(f.item(QStringLiteral("undoLast"))).join(u' '), stringsFor(QStringLiteral("kk")).undoLast());
+        QVERIFY(undoRu != stringsFor(QStringLiteral("kk")).undoLast());
+        QCOMPARE(f.window()->title(), stringsFor(QStringLiteral("kk")).appTitle());
+    }
+
     // The screens follow the look in effect: the network's palette and the mode reach the kit's
     // style, the kitchen colours and the window's own palette (the toolkit's controls), reduced
     // motion reaches the style, and the application palette is left to the desktop.
