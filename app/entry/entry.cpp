@@ -142,7 +142,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     update->prepare();
 
     // 11. The root screen, built hidden and shown once it exists.
-    KdsUi ui(controller, *themeChoice);
+    KdsUi ui(controller, look, networkTheme);
     ui.screen().setUpdate(update.get());
     if (!ui.load()) {
         for (const QString &error : ui.errors())
@@ -197,5 +197,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         drive = std::make_unique<DriveScript>(*ui.window(), *driveSteps);
         detach(drive->run(), "drive");
     }
+    // A test server is known as soon as the controller knows its server, not a minute later.
+    QObject::connect(&controller, &KdsController::changed, update.get(), &KelmarUpdate::serverChanged);
     return app.exec();
 }

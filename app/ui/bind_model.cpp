@@ -32,6 +32,7 @@ void KelmarBindModel::setScreen(KdsScreen *screen)
     if (m_screen) {
         connect(m_screen, &KdsScreen::changed, this, &KelmarBindModel::update);
         connect(m_screen, &KdsScreen::languageChanged, this, &KelmarBindModel::changed);
+        connect(m_screen, &KdsScreen::networkThemeChanged, this, &KelmarBindModel::changed);
         // The joined network's name and logo show on the sign-in page.
         m_joinConnection = connect(&m_screen->controller().join(), &NetworkJoin::changed, this, &KelmarBindModel::changed);
     }
@@ -86,7 +87,12 @@ void KelmarBindModel::rebuild()
     const QPointer<KelmarBindModel> self(this);
     if (m_page == SignIn) {
         auto failed = [self](std::exception_ptr error) {
-            return kelmarBindFailure(error, self ? self->strings() : Strings::instance());
+            KelmarSignInFailed failure = kelmarBindFailure(error, self ? self->strings() : Strings::instance());
+            // Told again in the language of the moment after a switch.
+            failure.retell = [self, error](const KelmarStrings &) {
+                return kelmarBindFailure(error, self ? self->strings() : Strings::instance()).message;
+            };
+            return failure;
         };
         m_signIn = new KelmarSignInForm(
             [controller, failed](QString phone, QString password) -> KelmarSignInNext {
@@ -98,11 +104,13 @@ void KelmarBindModel::rebuild()
         connect(m_signIn, &KelmarSignInForm::serviceTaps, this, &KelmarBindModel::serviceTaps);
         connect(this, &KelmarBindModel::changed, m_signIn, &KelmarSignInForm::changed);
     } else if (m_page == Place && c.admin()) {
-        const KelmarStrings &s = strings().common();
-        const BindingAdmin &admin = *c.admin();
-        KelmarPlaceForm::Texts texts{s.bindSignedInAs(admin.displayName), s.bindAction(), s.binding()};
+        // Read at every use, so the page follows a switch of the language at once.
+        auto texts = [self, name = c.admin()->displayName]() -> KelmarPlaceForm::Texts {
+            const KelmarStrings &s = (self ? self->strings() : Strings::instance()).common();
+            return {s.bindSignedInAs(name), s.bindAction(), s.binding()};
+        };
         m_place = new KelmarPlaceForm(
-            admin.branches,
+            c.admin()->branches,
             [controller](QString branchId) { return controller->bindOptions(std::move(branchId)); },
             [controller, self](QString branchId, KelmarBindOption option,
                                QString name) -> QCoro::Task<std::optional<QString>> {
@@ -118,6 +126,7 @@ void KelmarBindModel::rebuild()
             },
             texts, this);
         QQmlEngine::setObjectOwnership(m_place, QQmlEngine::CppOwnership);
+        connect(this, &KelmarBindModel::changed, m_place, &KelmarPlaceForm::changed);
     }
 }
 
@@ -149,6 +158,11 @@ QString KelmarBindModel::networkName() const
 QByteArray KelmarBindModel::networkLogo() const
 {
     return hasNetwork() ? m_screen->controller().join().link()->logo().value_or(QByteArray()) : QByteArray();
+}
+
+QByteArray KelmarBindModel::themeLogo() const
+{
+    return m_screen ? m_screen->networkLogo() : QByteArray();
 }
 
 QString KelmarBindModel::notice() const

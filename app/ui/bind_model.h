@@ -55,6 +55,8 @@ public:
     QByteArray networkLogo() const override;
     // The controller's status line on the first step; empty when none.
     QString notice() const override;
+    // The network theme's logo (KdsScreen::networkLogo).
+    QByteArray themeLogo() const override;
     // The controller's language, for the entry frame's switch; null without a screen.
     KelmarLanguage *language() const;
 

@@ -5,6 +5,7 @@
 #include "app/i18n/strings.h"
 #include "app/kitchen/codes.h"
 #include "app/state/kds_controller.h"
+#include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/error_text.h"
 #include "kit/update/kelmar_update.h"
@@ -102,6 +103,33 @@ QString KdsScreen::appVersion() const
 int KdsScreen::appBuild() const
 {
     return m_update ? m_update->build() : 0;
+}
+
+void KdsScreen::setNetworkTheme(NetworkThemeController *networkTheme)
+{
+    if (networkTheme == m_networkTheme)
+        return;
+    if (m_networkTheme)
+        disconnect(m_networkTheme, nullptr, this, nullptr);
+    m_networkTheme = networkTheme;
+    if (m_networkTheme)
+        connect(m_networkTheme, &NetworkThemeController::changed, this, &KdsScreen::networkThemeChanged);
+    emit networkThemeChanged();
+}
+
+NetworkThemeController *KdsScreen::networkTheme() const
+{
+    return m_networkTheme;
+}
+
+QByteArray KdsScreen::networkLogo() const
+{
+    return m_networkTheme ? m_networkTheme->logoBytes() : QByteArray();
+}
+
+bool KdsScreen::hasNetworkLogo() const
+{
+    return m_networkTheme && m_networkTheme->hasLogo();
 }
 
 bool KdsScreen::testServer() const

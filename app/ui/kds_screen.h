@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 class KdsController;
 class KelmarThemeChoice;
 class KelmarUpdate;
+class NetworkThemeController;
 
 // The kitchen text table, by name for the views (`required property Strings texts`).
 struct StringsForeign
@@ -55,6 +57,10 @@ private:
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY updateChanged)
     Q_PROPERTY(int appBuild READ appBuild NOTIFY updateChanged)
     Q_PROPERTY(bool testServer READ testServer NOTIFY updateChanged)
+    // The network's logo (image bytes; empty while there is none) from its theme, for every screen
+    // that shows the network's mark.
+    Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY networkThemeChanged)
+    Q_PROPERTY(bool hasNetworkLogo READ hasNetworkLogo NOTIFY networkThemeChanged)
 
 public:
     KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
@@ -81,6 +87,12 @@ public:
     QString appVersion() const;
     int appBuild() const;
     bool testServer() const;
+
+    // The network theme the screens read; may be none (then no logo).
+    void setNetworkTheme(NetworkThemeController *networkTheme);
+    NetworkThemeController *networkTheme() const;
+    QByteArray networkLogo() const;
+    bool hasNetworkLogo() const;
 
     // The offline screen's buttons.
     Q_INVOKABLE void retryNow();
@@ -111,6 +123,7 @@ signals:
     void themeChanged();
     void snackChanged();
     void updateChanged();
+    void networkThemeChanged();
 
 private:
     void update();
@@ -122,4 +135,5 @@ private:
     int m_snackSerial = 0;
     QTimer m_snackTimer;
     QPointer<KelmarUpdate> m_update;
+    QPointer<NetworkThemeController> m_networkTheme;
 };

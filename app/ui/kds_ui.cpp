@@ -3,7 +3,9 @@
 #include "kit/controls/kelmar_icons.h"
 #include "kit/controls/kelmar_style.h"
 #include "app/state/kds_controller.h"
+#include "kit/theme/kelmar_look.h"
 #include "kit/theme/kelmar_theme.h"
+#include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/kds_screen.h"
 #include "app/ui/kds_theme.h"
@@ -13,7 +15,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickImageProvider>
@@ -71,12 +72,12 @@ void KdsUi::prepareApplication()
     }
 }
 
-KdsUi::KdsUi(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent)
+KdsUi::KdsUi(KdsController &controller, KelmarLook &look, NetworkThemeController &networkTheme, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
-    , m_themeChoice(themeChoice)
+    , m_look(look)
     , m_engine(std::make_unique<QQmlApplicationEngine>())
-    , m_screen(new KdsScreen(controller, themeChoice, this))
+    , m_screen(new KdsScreen(controller, look.choice(), this))
     , m_style(new KelmarStyle(this))
     , m_theme(new KdsTheme(this))
     , m_awake(new ScreenAwake(this))
@@ -84,14 +85,14 @@ KdsUi::KdsUi(KdsController &controller, KelmarThemeChoice &themeChoice, QObject 
 {
     if (!interLoaded)
         m_style->setFontFamily(QGuiApplication::font().family());
+    m_screen->setNetworkTheme(&networkTheme);
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->addImageProvider(QStringLiteral("kelmaricon"), new KelmarIconProvider);
     m_engine->addImageProvider(QStringLiteral("kdssnapshot"), m_snapshot);
     KelmarStyle::install(*m_engine, m_style);
     KdsTheme::install(*m_engine, m_theme);
     applyTheme();
-    connect(&themeChoice, &KelmarThemeChoice::changed, this, &KdsUi::applyTheme);
-    qApp->installEventFilter(this);
+    connect(&look, &KelmarLook::changed, this, &KdsUi::applyTheme);
     connect(m_engine.get(), &QQmlApplicationEngine::warnings, this, [this](const QList<QQmlError> &warnings) {
         for (const QQmlError &w : warnings)
             m_errors.append(w.toString());
@@ -100,46 +101,31 @@ KdsUi::KdsUi(KdsController &controller, KelmarThemeChoice &themeChoice, QObject 
 
 KdsUi::~KdsUi()
 {
-    qApp->removeEventFilter(this);
     // The window and its items go before the objects they read.
     m_engine.reset();
 }
 
-bool KdsUi::systemDark() const
-{
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
-
 bool KdsUi::dark() const
 {
-    switch (m_themeChoice.mode()) {
-    case KelmarThemeMode::light:
-        return false;
-    case KelmarThemeMode::dark:
-        return true;
-    case KelmarThemeMode::system:
-        break;
-    }
-    return systemDark();
+    return m_look.dark();
 }
 
 void KdsUi::applyTheme()
 {
-    const bool isDark = dark();
+    const KelmarTheme &theme = m_look.theme();
     // A change of mode on a shown window cross-fades from its picture before the change.
-    if (m_window && m_window->isExposed() && isDark != m_theme->dark() && !m_style->reducedMotion()) {
+    if (m_window && m_window->isExposed() && theme.dark != m_theme->dark() && !m_look.reducedMotion()) {
         m_snapshot->image = m_window->grabWindow();
         m_theme->startFade(QStringLiteral("image://kdssnapshot/%1").arg(++m_fades));
     }
-    m_style->apply(KelmarTheme::build(BrandPalette::kelmar(), isDark));
-    m_theme->setDark(isDark);
-}
-
-bool KdsUi::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        applyTheme();
-    return QObject::eventFilter(watched, event);
+    m_style->apply(theme);
+    m_style->setReducedMotion(m_look.reducedMotion());
+    m_theme->setDark(theme.dark);
+    // The toolkit's own controls in the window (text fields, tool tips, busy indicators) take the
+    // theme's colours from the window's palette; the application palette stays the desktop's, which
+    // "system" reads.
+    if (m_window)
+        kelmarApplyPalette(m_window, theme.controlsPalette());
 }
 
 bool KdsUi::load()
@@ -153,6 +139,8 @@ bool KdsUi::load()
             m_errors.append(QStringLiteral("the root screen did not load"));
         return false;
     }
+    // The window exists now: its palette, before the first frame.
+    applyTheme();
     connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
         const int shown = int(m_screen->screen());
         if (m_framed.contains(shown))

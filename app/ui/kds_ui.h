@@ -11,13 +11,16 @@ class KdsController;
 #include "app/ui/kds_screen.h"
 class KdsTheme;
 class KelmarStyle;
+class KelmarLook;
 class KelmarThemeChoice;
+class NetworkThemeController;
 class QQmlApplicationEngine;
 #include <QQuickWindow>
 class ScreenAwake;
 
 // The program's interface: the QML engine with the kit's style and the kitchen colours following
-// the light/dark choice, the root screen and its window. The window is built hidden and shown
+// the look in effect (the light/dark choice against the desktop's scheme, the network's palette,
+// reduced motion), the network's logo for the screens, the root screen and its window. The window is built hidden and shown
 // only once everything in it exists, so it never appears empty.
 class KdsUi : public QObject
 {
@@ -28,7 +31,9 @@ public:
     // typeface (when installed).
     static void prepareApplication();
 
-    KdsUi(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
+    // All three must outlive the interface.
+    KdsUi(KdsController &controller, KelmarLook &look, NetworkThemeController &networkTheme,
+          QObject *parent = nullptr);
     ~KdsUi() override;
 
     // Builds the root and its window without showing it; false (with the reasons in errors())
@@ -55,11 +60,9 @@ signals:
 
 private:
     void applyTheme();
-    bool systemDark() const;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     KdsController &m_controller;
-    KelmarThemeChoice &m_themeChoice;
+    KelmarLook &m_look;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     KdsScreen *m_screen;
     KelmarStyle *m_style;

@@ -15,6 +15,8 @@
 #include "app/state/prefs_store.h"
 #include "app/state/secure_store.h"
 #include "task_wait.h"
+#include "kit/theme/kelmar_look.h"
+#include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
 #include "kit/connect/network_directory.h"
 #include "kit/connect/network_join.h"
@@ -245,7 +247,10 @@ void measureTicks(devserver::DevServer &server, int orders, const char *what)
     options.secure = std::make_unique<MemorySecureStore>(secure);
     options.pollEvery = std::chrono::minutes(10);
     KdsController controller(language, join, prefs, theme, std::move(options));
-    KdsUi ui(controller, theme);
+    const auto read = [&prefs](const QString &key) { return prefs.read(key); };
+    NetworkThemeController networkTheme(read, write);
+    KelmarLook look(theme, &networkTheme, read, write);
+    KdsUi ui(controller, look, networkTheme);
     if (!ui.load())
         qFatal("the views do not load");
     ui.window()->resize(1280, 720);

@@ -111,7 +111,10 @@ KelmarSignInNext proceedStep(Flow flow)
     // The set-up challenge is used up: a failure now starts the sign-in again.
     if (reply) {
         if (const auto *failed = std::get_if<KelmarSignInFailed>(&*reply))
-            co_return KelmarSignInFailed{failed->message, false, false, true};
+        {
+            KelmarSignInFailed again{failed->message, false, false, true, failed->retell};
+            co_return again;
+        }
     }
     co_return reply;
 }
@@ -229,6 +232,7 @@ KelmarSignInNext nextReply(Run run, KelmarPhoneStep step)
         const KelmarPhoneProblem problem = failed->problem;
         KelmarSignInFailed reply;
         reply.message = failed->messageIn(*run->strings);
+        reply.retell = [told = *failed](const KelmarStrings &table) { return told.messageIn(table); };
         reply.atPassword = problem == KelmarPhoneProblem::wrong
             || problem == KelmarPhoneProblem::notPhone || problem == KelmarPhoneProblem::limited;
         reply.canRetry = problem == KelmarPhoneProblem::offline

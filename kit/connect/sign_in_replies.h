@@ -19,6 +19,7 @@
 // the administrator is signed in. The operations hold everything they need (the challenge, the
 // typed phone and password, the caller's operations) until the flow ends.
 
+class KelmarStrings;
 struct KelmarSignInFailed;
 struct KelmarSignInCode;
 struct KelmarSignInEnrol;
@@ -42,6 +43,12 @@ struct KelmarSignInFailed
     bool canRetry = false;
     // Go back to the phone-and-password step: the set-up challenge has been used.
     bool restart = false;
+    // The message again in the table of the screen's language of the moment, when the program can
+    // make it again (a text of its own tables follows a switch of the language; a server's words
+    // stay as they came); none: the message as it stands.
+    std::function<QString(const KelmarStrings &strings)> retell;
+    // The message to show now, in the screen's table.
+    QString text(const KelmarStrings &strings) const { return retell ? retell(strings) : message; }
 };
 
 // A code from the authenticator app (or a backup code) is needed.

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -62,14 +64,51 @@ void slash(QPainter &p, const QColor &c)
     lines(p, c, {{3, 3}, {21, 21}});
 }
 
+// The angle (degrees, counter-clockwise as QPainterPath counts them) of a point on a circle.
+double angleOn(QPointF centre, QPointF point)
+{
+    const double degrees = qRadiansToDegrees(std::atan2(centre.y() - point.y(), point.x() - centre.x()));
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+// The upper of the two points where two circles meet.
+QPointF upperMeeting(QPointF c1, double r1, QPointF c2, double r2)
+{
+    const QPointF d = c2 - c1;
+    const double distance = std::hypot(d.x(), d.y());
+    const double a = (r1 * r1 - r2 * r2 + distance * distance) / (2 * distance);
+    const double h = std::sqrt(std::max(0.0, r1 * r1 - a * a));
+    const QPointF mid = c1 + d * (a / distance);
+    const QPointF offset(-d.y() * h / distance, d.x() * h / distance);
+    const QPointF p = mid + offset;
+    const QPointF q = mid - offset;
+    return p.y() < q.y() ? p : q;
+}
+
+// The cloud's outline as one closed figure: the left, top and right bumps joined where they meet,
+// and a flat base. Built from arcs rather than as a union of overlapping shapes, whose simplified
+// outline leaves stray pieces inside that show as fill at large sizes.
 QPainterPath cloud()
 {
+    const QPointF left(7.5, 14.4), top(12.5, 10.5), right(17.3, 14.7);
+    const double rl = 4.2, rt = 5.6, rr = 3.9;
+    const auto box = [](QPointF c, double r) { return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r); };
+    const QPointF leftTop = upperMeeting(left, rl, top, rt);
+    const QPointF topRight = upperMeeting(top, rt, right, rr);
+    const double leftEnd = angleOn(left, leftTop);
+    const double topStart = angleOn(top, leftTop);
+    double topEnd = angleOn(top, topRight);
+    if (topEnd > topStart)
+        topEnd -= 360;
+    const double rightStart = angleOn(right, topRight);
+
     QPainterPath shape;
-    shape.addEllipse(QPointF(7.5, 14.5), 4.2, 4.2);
-    shape.addEllipse(QPointF(12.5, 10.5), 5.6, 5.6);
-    shape.addEllipse(QPointF(17.3, 14.7), 3.9, 3.9);
-    shape.addRect(QRectF(7.5, 13, 9.8, 5.6));
-    return shape.simplified();
+    shape.moveTo(left.x(), left.y() + rl);
+    shape.arcTo(box(left, rl), 270, leftEnd - 270);
+    shape.arcTo(box(top, rt), topStart, topEnd - topStart);
+    shape.arcTo(box(right, rr), rightStart, -90 - rightStart);
+    shape.closeSubpath();
+    return shape;
 }
 
 QPainterPath arc(QPointF centre, double radius, double start, double sweep)
@@ -152,6 +191,7 @@ const QHash<QString, Draw> &icons()
              dot(p, c, {12, 19.5}, 1.5);
              slash(p, c);
          }},
+        {QStringLiteral("chevronDown"), [](QPainter &p, const QColor &c) { lines(p, c, {{6, 9}, {12, 15}, {18, 9}}); }},
         {QStringLiteral("undo"), [](QPainter &p, const QColor &c) {
              lines(p, c, {{9, 14}, {4, 9}, {9, 4}});
              QPainterPath path;

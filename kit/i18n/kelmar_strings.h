@@ -168,7 +168,7 @@ public:
     Q_INVOKABLE virtual QString aboutDevice() const { return QStringLiteral("Устройство"); }
     Q_INVOKABLE virtual QString aboutBranch() const { return QStringLiteral("Филиал"); }
     Q_INVOKABLE virtual QString aboutStation() const { return QStringLiteral("Станция"); }
-    Q_INVOKABLE virtual QString versionWithBuild(const QString &version, int build) const
+    Q_INVOKABLE virtual QString versionAndBuild(const QString &version, int build) const
     {
         return build < 1 ? version : version + QStringLiteral(", сборка ") + QString::number(build);
     }

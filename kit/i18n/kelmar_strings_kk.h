@@ -97,7 +97,7 @@ public:
     QString aboutVersion() const override { return QStringLiteral("Нұсқа"); }
     QString aboutTitle() const override { return QStringLiteral("Қосымша туралы"); }
     QString aboutDevice() const override { return QStringLiteral("Құрылғы"); }
-    QString versionWithBuild(const QString &version, int build) const override
+    QString versionAndBuild(const QString &version, int build) const override
     {
         return build < 1 ? version
                          : version + QStringLiteral(", ") + QString::number(build) + QStringLiteral(" құрастыру");

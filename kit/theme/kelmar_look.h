@@ -45,6 +45,8 @@ public:
                WriteFn write = {}, Platform platform = {}, QObject *parent = nullptr);
     ~KelmarLook() override;
 
+    // The light/dark choice the mode comes from.
+    KelmarThemeChoice &choice() const { return m_choice; }
     // Whether dark colours are in effect now.
     bool dark() const { return m_theme.dark; }
     // The base theme of the network's palette (or the program's own) in the mode in effect.

@@ -276,11 +276,27 @@ void KelmarUpdate::onApplicationState(Qt::ApplicationState state)
         check();
 }
 
+void KelmarUpdate::serverChanged()
+{
+    if (!m_started || m_running > 0)
+        return;
+    std::optional<QString> address;
+    try {
+        if (m_services.serverAddress)
+            address = m_services.serverAddress();
+    } catch (...) {
+        address.reset();
+    }
+    if (address && address != m_askedAddress)
+        check();
+}
+
 QCoro::Task<> KelmarUpdate::check()
 {
     // This object may go while a check waits; every step after a wait looks first.
     const QPointer<KelmarUpdate> self(this);
     m_checkTimer.stop();
+    ++m_running;
     const bool answered = co_await askServer();
     if (!self)
         co_return;
@@ -290,6 +306,7 @@ QCoro::Task<> KelmarUpdate::check()
     co_await download(false);
     if (!self)
         co_return;
+    --m_running;
     if (m_started)
         m_checkTimer.start(answered ? m_timings.answeredPeriod : m_timings.silentPeriod);
 }

@@ -155,6 +155,11 @@ public:
     // application returns to the foreground, and checks now; from then on every check schedules the
     // next one.
     void start();
+    // The server address may have changed (the program calls it whenever its state changes): once
+    // started, a check runs at once when the address differs from the one the environment was last
+    // asked of, so a test server is known as soon as the screen knows its server rather than at the
+    // next scheduled check. Nothing happens while a check is running.
+    void serverChanged();
     // One check: asks the server for the minimum version, then for its environment, then reads the
     // manifest and downloads a newer release in the background; when started, schedules the next
     // check. Never throws: a server that cannot be asked clears the minimum, and keeps its
@@ -206,6 +211,8 @@ private:
     std::optional<AppVersion> m_available;
     qint64 m_downloaded = 0;
     qint64 m_downloadTotal = 0;
+    // Checks running now.
+    int m_running = 0;
     QTimer m_checkTimer;
     QTimer m_launchTimer;
     // Numbers of the asks started and of the newest one applied, so that an answer overtaken by a

@@ -46,6 +46,7 @@ private slots:
     void lockedAccount();
     void directoryDownOrNoInternet_data();
     void directoryDownOrNoInternet();
+    void failureFollowsTheLanguage();
     void emptyFieldsDoNothing_data();
     void emptyFieldsDoNothing();
     void codeStep();
@@ -176,6 +177,27 @@ void TestBindModels::directoryDownOrNoInternet()
     QVERIFY(form.busy());
     form.retry(); // a second press while the request runs is ignored
     QTRY_COMPARE_WITH_TIMEOUT(f.model->page(), KelmarBindModel::Place, 15000);
+}
+
+// A failure shown on the sign-in is told again in the other language after a switch: the texts of
+// the program's own tables follow at once.
+void TestBindModels::failureFollowsTheLanguage()
+{
+    BindFixture f;
+    f.open();
+    f.directory->setBaseUrl(closedOrigin() + QStringLiteral("/api/v1"));
+    f.signIn(f.server->adminPhone(), f.server->adminPassword());
+    KelmarSignInForm &form = f.form();
+    const QString russian = form.problem();
+    QVERIFY(!russian.isEmpty());
+    QSignalSpy changed(&form, &KelmarSignInForm::changed);
+    f.language->choose(QStringLiteral("kk"));
+    QVERIFY(changed.count() > 0);
+    QVERIFY(form.problem() != russian);
+    QVERIFY(form.problem() == kelmarStringsFor(QStringLiteral("kk")).directoryDown()
+            || form.problem() == kelmarStringsFor(QStringLiteral("kk")).directoryUnavailable());
+    f.language->choose(QStringLiteral("ru"));
+    QCOMPARE(form.problem(), russian);
 }
 
 void TestBindModels::emptyFieldsDoNothing_data()

@@ -170,6 +170,7 @@ private slots:
     void languageSwitchInTheFrame();
     void accountDeletionSheetAndAboutCard();
     void networkMarkShowsTheLogo();
+    void placeScreenFollowsTheLanguage();
 };
 
 void TestBindScreen::signInPickAndWork()
@@ -243,6 +244,65 @@ void TestBindScreen::setUpQrCodeDecodes()
     const QString key = f.item(QStringLiteral("setupKey"))->property("text").toString();
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString(key).remove(u' '));
     QVERIFY(f.waitShown(QStringLiteral("copiedNotice")));
+
+    // No group of the key is cut in two by a line break: each group's first and last characters
+    // stand on one line.
+    QQuickItem *keyItem = f.item(QStringLiteral("setupKey"));
+    keyItem->setWidth(120);
+    QTest::qWait(20);
+    qsizetype start = 0;
+    while (start < key.size()) {
+        qsizetype end = key.indexOf(u' ', start);
+        if (end < 0)
+            end = key.size();
+        QRectF first, last;
+        QMetaObject::invokeMethod(keyItem, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, int(start)));
+        QMetaObject::invokeMethod(keyItem, "positionToRectangle", Q_RETURN_ARG(QRectF, last), Q_ARG(int, int(end - 1)));
+        QVERIFY2(qFuzzyCompare(first.y() + 1, last.y() + 1), qPrintable(key.mid(start, end - start)));
+        start = end + 1;
+    }
+
+    // The network is named once on the set-up step: by the header when the device knows it,
+    // else by the step's own line.
+    const QString line = f.item(QStringLiteral("stepNetwork"))->property("text").toString();
+    const qsizetype open = line.indexOf(u'«');
+    QVERIFY2(open >= 0, qPrintable(line));
+    const QString network = line.mid(open + 1, line.indexOf(u'»') - open - 1);
+    QVERIFY(!network.isEmpty());
+    QQuickItem *content = f.window->contentItem();
+    int named = 0;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *i) {
+        if (!ScreenFixture::shown(i))
+            return;
+        if (i->inherits("QQuickText") && i->property("text").toString().contains(u'«' + network + u'»'))
+            ++named;
+        for (QQuickItem *child : i->childItems())
+            walk(child);
+    };
+    walk(content);
+    QCOMPARE(named, 1);
+}
+
+void TestBindScreen::placeScreenFollowsTheLanguage()
+{
+    ScreenFixture f;
+    QVERIFY(f.waitShown(QStringLiteral("phoneField")));
+    QVERIFY(f.type(QStringLiteral("phoneField"), f.server->adminPhone()));
+    QVERIFY(f.type(QStringLiteral("passwordField"), f.server->adminPassword()));
+    QVERIFY(f.tap(QStringLiteral("signInButton")));
+    QVERIFY2(f.waitShown(QStringLiteral("bindSignedInAs")), qPrintable(f.warnings.join(u'\n')));
+    const KelmarStrings &ru = KelmarStrings::instance();
+    const QString name = f.controller->admin()->displayName;
+    QCOMPARE(f.item(QStringLiteral("bindSignedInAs"))->property("text").toString(), ru.bindSignedInAs(name));
+    QCOMPARE(f.item(QStringLiteral("bindButton"))->property("text").toString(), ru.bindAction());
+
+    QVERIFY(f.tap(QStringLiteral("language.kk")));
+    QTRY_COMPARE(f.controller->language().code(), QStringLiteral("kk"));
+    const KelmarStrings &kk = kelmarStringsFor(QStringLiteral("kk"));
+    QTRY_COMPARE(f.item(QStringLiteral("bindSignedInAs"))->property("text").toString(), kk.bindSignedInAs(name));
+    QCOMPARE(f.item(QStringLiteral("bindButton"))->property("text").toString(), kk.bindAction());
+    QVERIFY(kk.bindAction() != ru.bindAction());
+    QVERIFY2(f.warnings.isEmpty(), qPrintable(f.warnings.join(u'\n')));
 }
 
 void TestBindScreen::accountDeletionSheetAndAboutCard()

@@ -107,7 +107,7 @@ const QList<Sample> sharedSamples = {
     {"bindSignedInAs", {text("Дастархан")}},
     {"changeNetworkText", {maybeText(none)}},
     {"changeNetworkText", {maybeText(QStringLiteral("Дастархан"))}},
-    {"versionWithBuild", {text("0.1.0"), 17}},
+    {"versionAndBuild", {text("0.1.0"), 17}},
 };
 const QSet<QByteArray> sharedKeptInRussian = {"phoneHint", "codeLabel", "screenKind", "aboutBranch",
                                               "aboutStation"};

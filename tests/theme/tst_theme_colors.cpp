@@ -67,6 +67,7 @@ QList<Pair> basePairs(const KelmarTheme &t)
         {"action colour against the surface", t.action(), n.surface, 3},
         {"selected segment or chip", t.palette.onSoft, t.palette.soft, 4.5},
         {"brand ink on the surface", t.brand.ink, n.surface, 4.5},
+        {"text link on the page", t.brand.ink, n.page, 4.5},
         {"danger button label", QColor(255, 255, 255), QColor(0xB4, 0x23, 0x18), 4.5},
         {"field border", n.controlBorder, n.surface, 3},
         {"snack bar / tool tip", t.dark ? n.ink : n.surface, t.dark ? n.surface : n.ink, 4.5},

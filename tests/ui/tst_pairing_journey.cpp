@@ -81,6 +81,48 @@ private slots:
         QVERIFY(settings.open(QIODevice::ReadOnly));
         QVERIFY(!settings.readAll().contains(token->toUtf8()));
     }
+
+    // On a 1280 × 720 screen the place page is taller than the window: the page shows that more
+    // lies below, and its button brings "Подключить" into view.
+    void placePageShowsThereIsMore_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("mustScroll");
+        QTest::newRow("1280 x 720") << 720 << false;
+        QTest::newRow("the lowest window, 1280 x 600") << 600 << true;
+    }
+
+    void placePageShowsThereIsMore()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, mustScroll);
+        UiFixture f;
+        f.open({1280, height}, UiFixture::quick(), false, f.server->base());
+        f.directory->setProbeUrl(f.server->origin().toString() + QStringLiteral("/generate_204"));
+        f.start();
+        QVERIFY(f.waitFor(QStringLiteral("phoneField"), true, 15000));
+        QVERIFY(typeInto(f, QStringLiteral("phoneField"), f.server->adminPhone()));
+        QVERIFY(typeInto(f, QStringLiteral("passwordField"), f.server->demo().adminPassword));
+        QVERIFY(f.tap(QStringLiteral("signInButton")));
+        QVERIFY(f.waitFor(QStringLiteral("bindButton"), true, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isShown(QStringLiteral("bindLoading")), 10000);
+        f.settle();
+
+        const auto inView = [&f] {
+            const QQuickItem *button = f.item(QStringLiteral("bindButton"));
+            const QRectF area = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            return area.bottom() <= f.window()->height();
+        };
+        if (inView()) {
+            QVERIFY(!mustScroll);
+            QVERIFY(!f.isShown(QStringLiteral("moreBelow")));
+            return;
+        }
+        QVERIFY(f.waitFor(QStringLiteral("moreBelow")));
+        QVERIFY(f.tap(QStringLiteral("moreBelowButton")));
+        QTRY_VERIFY(inView());
+        QVERIFY(f.waitFor(QStringLiteral("moreBelow"), false));
+    }
 };
 
 QTEST_MAIN(TestPairingJourney)

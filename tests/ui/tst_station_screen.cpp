@@ -8,6 +8,8 @@
 #include "kit/i18n/kelmar_language.h"
 #include "app/i18n/strings.h"
 #include "app/kitchen/clock.h"
+#include "kit/controls/kelmar_style.h"
+#include "kit/theme/network_theme.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_theme.h"
@@ -445,6 +447,36 @@ private slots:
         QTRY_VERIFY(posts(*f.server, QStringLiteral("/undo")) >= 1);
     }
 
+    // Wide, the button shows its label; on a narrow screen it is a square with the icon only.
+    void undoButtonSizes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("1280") << QSize(1280, 720) << true;
+        QTest::newRow("900") << QSize(900, 720) << false;
+        QTest::newRow("480") << QSize(480, 600) << false;
+    }
+
+    void undoButtonSizes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wide);
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.open(size);
+        QVERIFY(f.waitFor(QStringLiteral("undoLast")));
+        f.settle();
+        const QQuickItem *undo = f.item(QStringLiteral("undoLast"));
+        QCOMPARE(undo->height(), 52.0);
+        if (wide) {
+            QVERIFY(undo->width() > 100);
+            QVERIFY(f.textsIn(undo).contains(f.ui->screen().strings().undoLast()));
+        } else {
+            QCOMPARE(undo->width(), 52.0);
+            QVERIFY(f.textsIn(undo).isEmpty());
+        }
+    }
+
     void noUndoWindowNoUndo()
     {
         UiFixture f;
@@ -679,29 +711,122 @@ private slots:
         QVERIFY(f.isShown(QStringLiteral("closeMenu")));
     }
 
+    // A switch of the language redraws the station at once: the cards' chips and flags, the top bar.
+    void stationFollowsTheLanguage()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        const auto order = f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        const QString taskId = order.taskOfStation.value(hot);
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        const QString chip = QStringLiteral("chip-") + taskId + u'-' + order.orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(chip));
+        QCOMPARE(f.text(chip), stringsFor(QStringLiteral("ru")).dish(QStringLiteral("QUEUED")));
+        const QString undoRu = f.textsIn(f.item(QStringLiteral("undoLast"))).join(u' ');
+        c.language().choose(QStringLiteral("kk"));
+        QTRY_COMPARE(f.text(chip), stringsFor(QStringLiteral("kk")).dish(QStringLiteral("QUEUED")));
+        QCOMPARE(f.textsIn(f.item(QStringLiteral("undoLast"))).join(u' '), stringsFor(QStringLiteral("kk")).undoLast());
+        QVERIFY(undoRu != stringsFor(QStringLiteral("kk")).undoLast());
+        QCOMPARE(f.window()->title(), stringsFor(QStringLiteral("kk")).appTitle());
+    }
+
+    // The screens follow the look in effect: the network's palette and the mode reach the kit's
+    // style, the kitchen colours and the window's own palette (the toolkit's controls), reduced
+    // motion reaches the style, and the application palette is left to the desktop.
+    void lookFollowsTheNetworkAndTheChoice()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.open();
+        QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        const QPalette desktop = QGuiApplication::palette();
+        const auto windowColor = [&f](const char *role) {
+            QObject *palette = f.window()->property("palette").value<QObject *>();
+            QObject *active = palette ? palette->property("active").value<QObject *>() : nullptr;
+            return active ? active->property(role).value<QColor>() : QColor();
+        };
+
+        NetworkTheme theme;
+        theme.companyId = f.server->demo().companyId;
+        theme.palette = BrandPalette::compute(QColor(0x7C, 0x3A, 0xED));
+        theme.version = QStringLiteral("purple");
+        f.theme->choose(KelmarThemeMode::light);
+        waitForTask(f.networkTheme->apply(theme));
+        QCOMPARE(f.ui->style().theme().palette, theme.palette);
+        f.theme->choose(KelmarThemeMode::dark);
+        QVERIFY(f.ui->style().dark());
+        QVERIFY(f.ui->theme().dark());
+        QCOMPARE(f.ui->style().theme(), KelmarTheme::build(theme.palette, true));
+        QCOMPARE(windowColor("window"), KelmarTheme::build(theme.palette, true).controlsPalette().color(QPalette::Window));
+        QCOMPARE(windowColor("text"), KelmarTheme::build(theme.palette, true).controlsPalette().color(QPalette::Text));
+        f.theme->choose(KelmarThemeMode::light);
+        QVERIFY(!f.ui->style().dark());
+        QCOMPARE(windowColor("window"), KelmarTheme::build(theme.palette, false).controlsPalette().color(QPalette::Window));
+        QCOMPARE(QGuiApplication::palette(), desktop);
+
+        f.look->setReducedMotionSetting(true);
+        QVERIFY(f.ui->style().reducedMotion());
+        f.look->setReducedMotionSetting(false);
+        QVERIFY(!f.ui->style().reducedMotion());
+
+        f.networkTheme->reset();
+        QCOMPARE(f.ui->style().theme(), KelmarTheme::build(BrandPalette::kelmar(), false));
+    }
+
     void testServerBar()
     {
         // The local server calls itself a development server: the bar warns above every page,
-        // and goes once the server says it is the production one.
+        // and goes once the server says it is the production one. Found out while the station is
+        // shown, the bar lays over the top of the screen: the cards do not move.
         UiFixture f;
+        f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
         f.pair(f.server->bindStation(f.server->demo().hotStationId));
         KdsController &c = f.open();
         QTRY_VERIFY(c.device().has_value());
         QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        QVERIFY(f.waitFor(QStringLiteral("cardRow")));
         QVERIFY(!f.isShown(QStringLiteral("testServerBar")));
+        const QQuickItem *row = f.item(QStringLiteral("cardRow"));
+        const QPointF rowAt = row->mapToScene({0, 0});
         waitForTask(f.update->check());
         QVERIFY(f.waitFor(QStringLiteral("testServerBar")));
         QCOMPARE(f.text(QStringLiteral("testServerText")),
                  QStringLiteral("Тестовое подключение: заказы и деньги здесь не настоящие"));
         const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
-        const QQuickItem *page = f.item(QStringLiteral("page"));
         QCOMPARE(bar->y(), 0.0);
-        QCOMPARE(page->y(), bar->height());
+        QVERIFY(bar->height() > 0);
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
+        QCOMPARE(row->mapToScene({0, 0}), rowAt);
 
         f.server->network().settings().environment = QStringLiteral("production");
         waitForTask(f.update->check());
         QVERIFY(f.waitFor(QStringLiteral("testServerBar"), false));
-        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
+        QCOMPARE(row->mapToScene({0, 0}), rowAt);
+    }
+
+    // Known before the working screen shows (the launch view at start), the bar has its own room
+    // from the screen's first frame: the page begins under it.
+    void testServerBarKnownAtStart()
+    {
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        KdsController &c = f.open({1280, 720}, UiFixture::quick(), false);
+        QVERIFY(f.waitFor(QStringLiteral("page")));
+        QVERIFY(KdsScreen::screenOf(c) == KdsScreen::Launch || KdsScreen::screenOf(c) == KdsScreen::Bind);
+        // An update checker that knows the server's address before the controller has started.
+        KelmarUpdateServices services = kdsUpdateServices(c);
+        services.serverAddress = [&f]() -> std::optional<QString> { return f.server->base(); };
+        f.ui->screen().setUpdate(nullptr);
+        f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
+        f.ui->screen().setUpdate(f.update.get());
+        waitForTask(f.update->check());
+        QVERIFY(f.update->testServer());
+        QVERIFY(f.waitFor(QStringLiteral("testServerBar")));
+        f.start();
+        QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), bar->height());
     }
 
     void aboutRowsOfEachDevice()

@@ -2,6 +2,7 @@
 // lines, chips, open dishes and totals, layout arithmetic, error texts, the sheets' forms, the
 // card menu, the kitchen colours and the brand mark's path reader.
 #include "kit/brand/vemba_art.h"
+#include "kit/controls/kelmar_icons.h"
 #include "app/i18n/kk_strings.h"
 #include "kit/i18n/kk_words.h"
 #include "app/i18n/strings.h"
@@ -686,6 +687,24 @@ private slots:
         QCOMPARE(vembaDrawing(VembaApp::kitchen, VembaLayout::vertical, false, true).bounds, vembaWordmarkBounds);
         QCOMPARE(vembaDotColor(true, false), QColor(0xD9, 0x77, 0x06));
         QCOMPARE(vembaDotColor(false, true), QColor(0x22, 0xC5, 0x5E));
+    }
+
+    // Large icons draw only their strokes: inside the crossed-out cloud, away from the outline and
+    // the slash, nothing is painted (the offline screen shows it at 96).
+    void cloudIconHollowWhenLarge()
+    {
+        const int pixels = 96;
+        const QImage icon = kelmarIcon(QStringLiteral("cloudOff"), QColor(0x8A, 0x42, 0x08), pixels);
+        QCOMPARE(icon.width(), pixels);
+        const double unit = pixels / 24.0;
+        // Points of the 24-unit drawing inside the cloud's left and lower part.
+        const QList<QPointF> inside = {{6, 14}, {7, 15}, {6.5, 16}, {8, 16.5}, {9, 16}, {7.5, 13.5}, {10, 16.8}, {8.5, 15}};
+        for (const QPointF &point : inside) {
+            const QPoint at = (point * unit).toPoint();
+            QVERIFY2(qAlpha(icon.pixel(at)) == 0, qPrintable(QStringLiteral("painted at %1,%2").arg(point.x()).arg(point.y())));
+        }
+        // The outline itself is drawn: the base line under those points.
+        QVERIFY(qAlpha(icon.pixel((QPointF(9, 18.6) * unit).toPoint())) > 200);
     }
 };
 

@@ -11,6 +11,8 @@
 #include "app/ui/station_model.h"
 #include "app/ui/top_bar_model.h"
 #include "app/entry/update_services.h"
+#include "kit/theme/kelmar_look.h"
+#include "kit/theme/network_theme_controller.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,6 +25,10 @@ struct UiFixture : ServerFixture
     std::unique_ptr<KdsUi> ui;
     // The update checker the screens read, not started: tests run its checks themselves.
     std::unique_ptr<KelmarUpdate> update;
+    // The network theme (restored from the settings store, never fetched unless a test asks) and
+    // the look the interface follows.
+    std::unique_ptr<NetworkThemeController> networkTheme;
+    std::unique_ptr<KelmarLook> look;
 
     UiFixture() { KdsUi::prepareApplication(); }
     ~UiFixture()
@@ -30,6 +36,8 @@ struct UiFixture : ServerFixture
         // The window goes before the controller it reads; the controller's requests under way end
         // while everything they resume into is alive.
         ui.reset();
+        look.reset();
+        networkTheme.reset();
         update.reset();
         drain();
         controller.reset();
@@ -64,7 +72,13 @@ struct UiFixture : ServerFixture
                         const QString &directoryUrl = {})
     {
         KdsController &c = build(std::move(options), directoryUrl);
-        ui = std::make_unique<KdsUi>(c, *theme);
+        const auto read = [p = prefs.get()](const QString &key) { return p->read(key); };
+        const auto write = [p = prefs.get()](const QString &key, const std::optional<QString> &value) {
+            p->write(key, value);
+        };
+        networkTheme = std::make_unique<NetworkThemeController>(read, write);
+        look = std::make_unique<KelmarLook>(*theme, networkTheme.get(), read, write);
+        ui = std::make_unique<KdsUi>(c, *look, *networkTheme);
         update = KelmarUpdate::released(kdsUpdateServices(c));
         ui->screen().setUpdate(update.get());
         if (!ui->load())

@@ -436,6 +436,34 @@ private slots:
         QTRY_COMPARE(update->nextCheckPeriod().value_or(0ms), timings().answeredPeriod);
     }
 
+    // Started before the screen knows its server: the first check has nobody to ask; the moment
+    // the address is known the environment is asked, not at the next scheduled check.
+    void serverKnownLater()
+    {
+        serveEnvironment(TestReply::raw(200, "staging", "text/plain"));
+        const auto update = makeUpdate();
+        update->serverChanged();
+        QCOMPARE(versionAsks, 0); // not started: nothing is asked
+        const std::optional<QString> later = address;
+        address.reset();
+        update->start();
+        QTRY_VERIFY(update->nextCheckPeriod().has_value());
+        QVERIFY(!update->testServer());
+        QCOMPARE(update->nextCheckPeriod(), timings().silentPeriod);
+
+        update->serverChanged(); // still no address
+        QCOMPARE(versionAsks, 1);
+        address = later;
+        update->serverChanged();
+        QCOMPARE(versionAsks, 2);
+        update->serverChanged(); // the same address while that check runs
+        QCOMPARE(versionAsks, 2);
+        QTRY_VERIFY(update->testServer());
+        QTRY_VERIFY(update->nextCheckPeriod().has_value());
+        update->serverChanged(); // asked already
+        QCOMPARE(versionAsks, 2);
+    }
+
     void checkAgain()
     {
         server->on("GET", kVersionPath, TestReply::json(200, versionReply(QStringLiteral("0.2.0"))).delayed(200ms));

@@ -27,6 +27,23 @@ KelmarWindow {
         value: KdsLayout.textScale(window.width, window.height)
     }
 
+    // The room kept above the page for the test-server bar. On the launch and entry pages it follows
+    // the bar at once; on a working screen it is taken when the screen is first shown, and a bar
+    // that appears or goes while the screen is shown lays over its top (or leaves its room empty)
+    // until the screen changes, so nothing moves under a cook's finger.
+    property real barRoom: 0
+    readonly property bool pageSettled: screen.screen !== KdsScreen.Launch && screen.screen !== KdsScreen.Bind
+    function takeBarRoom() { barRoom = testServerBar.shown ? testServerBar.implicitRoom : 0 }
+    Component.onCompleted: takeBarRoom()
+    Connections {
+        target: window.screen
+        function onScreenChanged() { window.takeBarRoom() }
+        function onUpdateChanged() {
+            if (!window.pageSettled)
+                window.takeBarRoom()
+        }
+    }
+
     TestServerBar {
         id: testServerBar
         z: 1
@@ -38,7 +55,8 @@ KelmarWindow {
     Loader {
         id: page
         objectName: "page"
-        anchors.top: testServerBar.bottom
+        anchors.top: parent.top
+        anchors.topMargin: window.barRoom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

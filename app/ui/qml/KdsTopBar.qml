@@ -23,6 +23,9 @@ Rectangle {
             station: root.station
             texts: root.sheets.screen.texts
             Layout.alignment: Qt.AlignVCenter
+            // The switch sizes itself by its width, which the layout does not follow: at least
+            // its labels' room, so the longer Kazakh labels are not covered by the undo button.
+            Layout.minimumWidth: childrenRect.width + 8
         }
         UndoButton {
             id: undo

@@ -55,7 +55,10 @@ KelmarSheet {
             width: parent.width
             font.pixelSize: Math.round(20 * KelmarStyle.textScale)
             maximumLength: sheet.form.commentLimit
-            color: KelmarStyle.ink
+            color: KelmarStyle.fieldInk
+            placeholderTextColor: KelmarStyle.placeholderInk
+            selectionColor: KelmarStyle.selection
+            selectedTextColor: KelmarStyle.onSelection
             text: sheet.form.comment
             onTextEdited: sheet.form.comment = text
             background: Rectangle {

@@ -51,7 +51,10 @@ KelmarSheet {
             width: parent.width
             font.pixelSize: Math.round(20 * KelmarStyle.textScale)
             maximumLength: sheet.form.textLimit
-            color: KelmarStyle.ink
+            color: KelmarStyle.fieldInk
+            placeholderTextColor: KelmarStyle.placeholderInk
+            selectionColor: KelmarStyle.selection
+            selectedTextColor: KelmarStyle.onSelection
             text: sheet.form.text
             onTextEdited: sheet.form.text = text
             background: Rectangle {

@@ -12,8 +12,9 @@ KelmarPressable {
     objectName: "undoLast"
     enabled: bar.undoEnabled
     radius: 14
-    width: wide ? content.implicitWidth + 32 : 52
-    height: 52
+    // Implicit sizes, which the top bar's layout reads: narrow, a 52 by 52 square with the icon.
+    implicitWidth: wide ? content.implicitWidth + 32 : 52
+    implicitHeight: 52
     Accessible.name: texts.undoLast()
     ToolTip.visible: !wide && hovered
     ToolTip.text: texts.undoLast()

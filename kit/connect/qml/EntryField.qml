@@ -30,6 +30,11 @@ Column {
         objectName: root.fieldKey
         width: parent.width
         font.pixelSize: 18
+        // The theme's own field colours: the style's defaults are for a light page.
+        color: KelmarStyle.fieldInk
+        placeholderTextColor: KelmarStyle.placeholderInk
+        selectionColor: KelmarStyle.selection
+        selectedTextColor: KelmarStyle.onSelection
         rightPadding: root.trailing ? 52 : 12
         onAccepted: root.accepted()
         onTextEdited: root.edited()

@@ -95,4 +95,51 @@ Rectangle {
             }
         }
     }
+
+    // More of the page lies below the fold: the bottom edge fades out and a round button shows
+    // the way down; tapping it scrolls to the end.
+    Item {
+        id: moreBelow
+        objectName: "moreBelow"
+        readonly property bool more: flick.contentHeight - flick.contentY - flick.height > 8
+        anchors.left: flick.left
+        anchors.right: flick.right
+        anchors.bottom: flick.bottom
+        height: 72
+        opacity: more ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: KelmarStyle.motion(150) } }
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(KelmarStyle.page.r, KelmarStyle.page.g, KelmarStyle.page.b, 0) }
+                GradientStop { position: 0.7; color: KelmarStyle.page }
+            }
+        }
+        KelmarPressable {
+            objectName: "moreBelowButton"
+            width: 44
+            height: 44
+            radius: 22
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 10
+            enabled: moreBelow.more
+            Accessible.ignored: true
+            onActivated: flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+            Rectangle {
+                anchors.fill: parent
+                radius: 22
+                color: KelmarStyle.surface
+                border.width: 1
+                border.color: KelmarStyle.outline
+            }
+            KelmarIcon {
+                anchors.centerIn: parent
+                name: "chevronDown"
+                size: 22
+                color: KelmarStyle.inkSecondary
+            }
+        }
+    }
 }

@@ -12,7 +12,8 @@ KelmarPressable {
         id: label
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
-        color: root.enabled ? KelmarStyle.action : KelmarStyle.disabledInk
+        // The brand's shade readable on the page in either mode, whatever the brand colour.
+        color: root.enabled ? KelmarStyle.brandInk : KelmarStyle.disabledInk
         font.weight: Font.DemiBold
         size: 15
     }

@@ -34,6 +34,14 @@ Column {
             size: 16
         }
     }
+    // Without a joined network, the network theme's logo when there is one.
+    NetworkLogo {
+        objectName: "signInThemeLogo"
+        visible: !root.model.hasNetwork && hasImage
+        bytes: root.model.themeLogo
+        name: root.texts.networkLogo()
+        size: 40
+    }
     KelmarText {
         objectName: "signInSubtitle"
         visible: !root.model.hasNetwork
@@ -48,9 +56,10 @@ Column {
         width: parent.width
         text: root.model.notice
     }
+    // The reply's network, unless the header already names the same network.
     KelmarText {
         objectName: "stepNetwork"
-        visible: text.length > 0
+        visible: text.length > 0 && !(root.model.hasNetwork && text === root.model.networkLine)
         width: parent.width
         text: root.form.networkLine
         color: KelmarStyle.inkMuted
@@ -188,7 +197,8 @@ Column {
             width: parent.width
             readOnly: true
             selectByMouse: true
-            wrapMode: TextEdit.WrapAnywhere
+            // Breaks only between the key's groups, so no group is cut in two.
+            wrapMode: TextEdit.Wrap
             text: root.form.setupKey
             color: KelmarStyle.ink
             font.pixelSize: 18

@@ -7,8 +7,10 @@ Rectangle {
     property string text
     property bool shown: false
     objectName: "testServerBar"
+    // The height the bar takes while shown.
+    readonly property real implicitRoom: label.implicitHeight + 16
     visible: shown
-    height: shown ? label.implicitHeight + 16 : 0
+    height: shown ? implicitRoom : 0
     color: KelmarStyle.warningTint
     Row {
         x: 16

@@ -67,6 +67,6 @@ QVariantList KelmarAboutCard::shown(const QVariantList &rows, const std::optiona
         add(map.value(QStringLiteral("label")).toString(), text);
     }
     if (version && !version->version.isEmpty())
-        add(strings.aboutVersion(), strings.versionWithBuild(version->version, version->build));
+        add(strings.aboutVersion(), strings.versionAndBuild(version->version, version->build));
     return out;
 }

@@ -31,6 +31,7 @@ class KelmarEntryModel : public QObject
     Q_PROPERTY(QString networkName READ networkName NOTIFY changed)
     Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(QByteArray themeLogo READ themeLogo NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -46,6 +47,8 @@ public:
     virtual QByteArray networkLogo() const = 0;
     // The program's status line on the first step; empty when none.
     virtual QString notice() const = 0;
+    // The network theme's logo, shown on the sign-in while no network is joined; empty when none.
+    virtual QByteArray themeLogo() const { return {}; }
 
 signals:
     void changed();

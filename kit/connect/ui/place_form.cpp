@@ -3,7 +3,7 @@
 #include <QPointer>
 
 KelmarPlaceForm::KelmarPlaceForm(QList<KelmarBindBranch> branches, OptionsOf optionsOf, Bind bind,
-                                 ErrorText errorText, Texts texts, QObject *parent)
+                                 ErrorText errorText, TextsFn texts, QObject *parent)
     : QObject(parent)
     , m_branches(std::move(branches))
     , m_optionsOf(std::move(optionsOf))

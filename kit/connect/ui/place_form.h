@@ -21,7 +21,8 @@ class KelmarPlaceForm : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the bind screen")
 
-    Q_PROPERTY(QString signedInAs READ signedInAs CONSTANT)
+    // The texts follow the language: `changed` fires after a switch, the texts are read anew.
+    Q_PROPERTY(QString signedInAs READ signedInAs NOTIFY changed)
     Q_PROPERTY(QVariantList branches READ branches CONSTANT)
     Q_PROPERTY(QString branchId READ branchId NOTIFY changed)
     Q_PROPERTY(bool branchChosen READ branchChosen NOTIFY changed)
@@ -47,11 +48,13 @@ public:
         QString bindAction;
         QString binding;
     };
+    // The texts in the language of the moment.
+    using TextsFn = std::function<Texts()>;
 
     KelmarPlaceForm(QList<KelmarBindBranch> branches, OptionsOf optionsOf, Bind bind, ErrorText errorText,
-                    Texts texts, QObject *parent = nullptr);
+                    TextsFn texts, QObject *parent = nullptr);
 
-    QString signedInAs() const { return m_texts.signedInAs; }
+    QString signedInAs() const { return m_texts().signedInAs; }
     // {id, name, key}: key is the tile's identifier "bindBranch-<id>".
     QVariantList branches() const;
     QString branchId() const { return m_branchId.value_or(QString()); }
@@ -64,7 +67,7 @@ public:
     bool binding() const { return m_binding; }
     QString problem() const { return m_problem.value_or(QString()); }
     bool canBind() const { return !m_binding && m_branchId && m_option; }
-    QString bindText() const { return m_binding ? m_texts.binding : m_texts.bindAction; }
+    QString bindText() const { return m_binding ? m_texts().binding : m_texts().bindAction; }
 
     // Chooses a branch and loads its options; a failure shows its text and leaves the branch
     // chosen, so that picking it again retries.
@@ -83,7 +86,7 @@ private:
     OptionsOf m_optionsOf;
     Bind m_bind;
     ErrorText m_errorText;
-    Texts m_texts;
+    TextsFn m_texts;
     std::optional<QString> m_branchId;
     std::optional<QList<KelmarBindOption>> m_options;
     std::optional<KelmarBindOption> m_option;

@@ -1,5 +1,7 @@
 #include "kit/connect/ui/sign_in_form.h"
 
+#include <type_traits>
+
 #include "kit/connect/network_initial.h"
 #include "kit/connect/phone_rules.h"
 #include "kit/i18n/kelmar_strings.h"
@@ -67,14 +69,14 @@ QString KelmarSignInForm::passwordToggleText() const
 
 QString KelmarSignInForm::passwordError() const
 {
-    return m_step == Password && m_failure && m_failure->atPassword ? m_failure->message : QString();
+    return m_step == Password && m_failure && m_failure->atPassword ? m_failure->text(strings()) : QString();
 }
 
 QString KelmarSignInForm::codeError() const
 {
     if (m_step == NewPassword)
         return m_fieldErrors.value(QStringLiteral("code"));
-    return (m_step == Code || m_step == Enrol) && m_failure && m_failure->atPassword ? m_failure->message : QString();
+    return (m_step == Code || m_step == Enrol) && m_failure && m_failure->atPassword ? m_failure->text(strings()) : QString();
 }
 
 QString KelmarSignInForm::problem() const
@@ -83,7 +85,7 @@ QString KelmarSignInForm::problem() const
         return *m_problem;
     if (m_step == Forgot || !m_failure || m_failure->atPassword)
         return {};
-    return m_failure->message;
+    return m_failure->text(strings());
 }
 
 bool KelmarSignInForm::canRetry() const
@@ -385,6 +387,8 @@ QCoro::Task<void> KelmarSignInForm::attempt(std::function<QCoro::Task<std::optio
     if (failed) {
         Failure general;
         general.message = strings().serverError();
+        if constexpr (std::is_same_v<Failure, KelmarSignInFailed>)
+            general.retell = [](const KelmarStrings &table) { return table.serverError(); };
         reply = general;
     }
     apply(reply);
