@@ -533,7 +533,7 @@ private slots:
                       + QStringLiteral(":0")));
         QTRY_VERIFY(!c.online());
         QVERIFY(f.waitFor(QStringLiteral("dotOffline")));
-        QTRY_COMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral(" · Без интернета, работаем · ждут отправки: 1"));
+        QTRY_COMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral("Без интернета, работаем · ждут отправки: 1"));
         QVERIFY(!f.isShown(QStringLiteral("offlinePanel")));
 
         // Narrower: the panel under the bar says it and the badge keeps only the title.
@@ -575,7 +575,7 @@ private slots:
         bar->setScreen(&f.ui->screen());
         QVERIFY(f.isShown(QStringLiteral("dotOnline")));
         QTRY_VERIFY_WITH_TIMEOUT(f.isShown(QStringLiteral("dotOffline")), 3000);
-        QCOMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral(" · Данные от ") + hhmm(updated));
+        QCOMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral("Данные от ") + hhmm(updated));
     }
 
     void screenMenu()

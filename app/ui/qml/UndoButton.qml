@@ -12,8 +12,8 @@ KelmarPressable {
     objectName: "undoLast"
     enabled: bar.undoEnabled
     radius: 14
-    width: wide ? content.implicitWidth + 32 : 52
-    height: 52
+    implicitWidth: wide ? content.implicitWidth + 32 : 52
+    implicitHeight: 52
     Accessible.name: texts.undoLast()
     ToolTip.visible: !wide && hovered
     ToolTip.text: texts.undoLast()
