@@ -292,6 +292,7 @@ Item {
         }
     }
     Rectangle {
+        objectName: "border-" + card.orderId
         anchors.fill: surface
         radius: 16
         color: "transparent"
