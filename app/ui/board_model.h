@@ -31,6 +31,8 @@ class BoardModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString branchName READ branchName NOTIFY changed)
     Q_PROPERTY(QString letter READ letter NOTIFY changed)
     Q_PROPERTY(QByteArray logo READ logo NOTIFY changed)
+    // The network has logo bytes: the logo stands for the letter (its name where they do not decode).
+    Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY changed)
     Q_PROPERTY(bool online READ online NOTIFY changed)
 
 public:
@@ -55,6 +57,7 @@ public:
     QString branchName() const;
     QString letter() const { return letterOf(branchName()); }
     QByteArray logo() const;
+    bool hasLogo() const { return !logo().isEmpty(); }
     bool online() const;
 
     // A screen at least the scaled 1200 wide shows the receipt note and the badge in the header.

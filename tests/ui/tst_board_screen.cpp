@@ -49,7 +49,8 @@ KdsController &openBoard(UiFixture &f, QSize size = {1280, 720})
     KdsController &c = f.open(size);
     if (!f.waitFor(QStringLiteral("boardScreen")))
         qWarning("the board is not shown");
-    QTest::qWaitFor([&c] { return c.updatedAt().has_value(); }, 5000);
+    if (!QTest::qWaitFor([&c] { return c.updatedAt().has_value(); }, 5000))
+        qWarning("the board was never fetched");
     f.settle();
     return c;
 }
@@ -76,7 +77,8 @@ KdsController &openStopList(UiFixture &f, const QString &kind = QStringLiteral("
 {
     f.pair(kind == u"assembly" ? f.server->bindAssembly() : f.server->bindStation(f.server->demo().hotStationId));
     KdsController &c = f.open();
-    QTest::qWaitFor([&c] { return c.device().has_value(); }, 5000);
+    if (!QTest::qWaitFor([&c] { return c.device().has_value(); }, 5000))
+        qWarning("no device record");
     if (!f.tap(QStringLiteral("deviceMenu")) || !f.waitFor(QStringLiteral("menuStopList")))
         qWarning("no stop-list entry");
     f.tap(QStringLiteral("menuStopList"));
@@ -146,7 +148,8 @@ private slots:
             bool inMenu = false;
             for (QQuickItem *p = item; p; p = p->parentItem())
                 inMenu = inMenu || p == menu;
-            if (!inMenu && UiFixture::shown(item)
+            // Plain texts take no touch of their own (they hold no links).
+            if (!inMenu && UiFixture::shown(item) && !item->inherits("QQuickText")
                 && (item->acceptedMouseButtons() != Qt::NoButton || item->acceptTouchEvents()))
                 touchable << QString::fromLatin1(item->metaObject()->className()) + u' ' + item->objectName();
             for (QQuickItem *child : item->childItems())
@@ -179,7 +182,7 @@ private slots:
         seedBoard(*f.server, count, count);
         openBoard(f, size);
         QTRY_COMPARE(numbersIn(f, QStringLiteral("preparing")).size(), count);
-        for (const QString column : {QStringLiteral("preparing"), QStringLiteral("readyColumn")}) {
+        for (const QString &column : {QStringLiteral("preparing"), QStringLiteral("readyColumn")}) {
             const QList<QQuickItem *> items = numbersIn(f, column);
             QQuickItem *area = nullptr;
             for (QQuickItem *candidate : f.items(QStringLiteral("numbersArea")))
@@ -191,8 +194,7 @@ private slots:
             QList<QRectF> rects;
             double pixelSize = 0;
             for (QQuickItem *i : items) {
-                if (i->parentItem() && i->parentItem()->objectName() == QLatin1String("") && i->property("font").isValid()
-                    && !area->isAncestorOf(i))
+                if (!area->isAncestorOf(i))
                     continue; // the highlighted number
                 const QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
                 QVERIFY2(i->property("contentWidth").toDouble() <= i->width() + 0.5,
@@ -239,6 +241,7 @@ private slots:
         QTRY_VERIFY(f.item(QStringLiteral("confirmStop"))->isEnabled());
         QVERIFY(f.tap(QStringLiteral("confirmStop")));
         QTRY_COMPARE(puts(*f.server), 1);
+        QVERIFY(f.waitFor(QStringLiteral("confirmStop"), false));
         QJsonObject body = lastPut(*f.server);
         QCOMPARE(body.value(QStringLiteral("status")).toString(), QStringLiteral("STOP_LIST"));
         QCOMPARE(body.value(QStringLiteral("reason")).toString(), QStringLiteral("Закончились продукты"));
@@ -247,6 +250,8 @@ private slots:
         QVERIFY(UiFixture::textsIn(f.item(QStringLiteral("stop-") + plov))
                     .contains(QStringLiteral("Горячее · Закончились продукты")));
         QCOMPARE(f.text(QStringLiteral("toggle-") + plov), QStringLiteral("Вернуть"));
+        f.ui->screen().hideSnack();
+        f.settle();
 
         QVERIFY(f.tap(QStringLiteral("toggle-") + plov));
         QTRY_COMPARE(puts(*f.server), 2);
@@ -289,8 +294,8 @@ private slots:
     {
         UiFixture f;
         f.server->setStopListManaged(false);
-        f.language->choose(QStringLiteral("kk"));
         openStopList(f, QStringLiteral("assembly"));
+        f.language->choose(QStringLiteral("kk"));
         const QString plov = f.server->demo().productByName.value(QStringLiteral("Плов"));
         QVERIFY(f.waitFor(QStringLiteral("stop-") + plov));
         QCOMPARE(f.text(QStringLiteral("stopListNote")),

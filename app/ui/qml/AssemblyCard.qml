@@ -86,8 +86,13 @@ Item {
                         width: parent.width - 24
                         spacing: 2
                         Item {
+                            id: firstLine
+                            // The due text stands at the right of the number, or under it when
+                            // both do not fit on one line.
+                            readonly property bool fits: numberLabel.implicitWidth + dueLabel.implicitWidth + 8 <= width
                             width: parent.width
-                            height: Math.max(numberLabel.height, dueLabel.height)
+                            height: fits || dueLabel.text.length === 0 ? numberLabel.height
+                                                                       : numberLabel.height + dueLabel.height
                             KelmarText {
                                 id: numberLabel
                                 objectName: "number-" + card.orderId
@@ -102,17 +107,15 @@ Item {
                                 id: dueLabel
                                 objectName: card.dueKey
                                 visible: text.length > 0
-                                anchors.right: parent.right
-                                anchors.left: numberLabel.right
-                                anchors.leftMargin: 8
-                                anchors.baseline: numberLabel.baseline
-                                horizontalAlignment: Text.AlignRight
+                                x: firstLine.fits ? firstLine.width - width : 0
+                                y: firstLine.fits ? numberLabel.baselineOffset - baselineOffset : numberLabel.height
+                                width: Math.min(implicitWidth, firstLine.width)
                                 text: card.dueText
                                 size: 17
                                 font.weight: Font.ExtraBold
                                 color: card.colors[card.headInk]
                                 wrapMode: Text.NoWrap
-                                elide: Text.ElideLeft
+                                elide: Text.ElideRight
                             }
                         }
                         Item {

@@ -126,7 +126,7 @@ Rectangle {
                     height: area.grid.cellHeight
                     text: modelData
                     font.family: KelmarStyle.fontFamily
-                    font.pixelSize: area.grid.size
+                    font.pixelSize: Math.floor(area.grid.size)
                     font.weight: Font.Bold
                     color: column.numberColor
                 }

@@ -39,7 +39,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             NetworkLogo {
                 objectName: "boardLogo"
-                visible: hasImage
+                visible: boardModel.hasLogo
                 bytes: boardModel.logo
                 name: boardModel.branchName
                 size: 56
@@ -47,7 +47,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "boardLetter"
-                visible: boardModel.logo.length === 0
+                visible: !boardModel.hasLogo
                 width: 56
                 height: 56
                 radius: 14

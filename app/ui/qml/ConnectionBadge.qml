@@ -13,8 +13,11 @@ Rectangle {
     property real maximumWidth: 10000
     readonly property bool statusShown: showStatus && bar.connectionText.length > 0
     readonly property real textRoom: Math.max(0, width - 14 - 12 - 10 - 14)
-    readonly property real oneLine: (showTitle ? titleText.implicitWidth : 0)
-                                    + (statusShown ? statusText.implicitWidth + (showTitle ? separator.implicitWidth : 0) : 0)
+    // The natural widths, measured apart from the shown (and possibly cut) texts.
+    readonly property real titleWidth: Math.ceil(titleMetrics.advanceWidth)
+    readonly property real statusWidth: Math.ceil(statusMetrics.advanceWidth)
+    readonly property real oneLine: (showTitle ? titleWidth : 0)
+                                    + (statusShown ? statusWidth + (showTitle ? Math.ceil(separatorMetrics.advanceWidth) : 0) : 0)
     // The title and the connection text stand on two lines.
     readonly property bool twoLines: showTitle && statusShown && oneLine > textRoom + 0.5
     objectName: "connection"
@@ -25,6 +28,21 @@ Rectangle {
     implicitHeight: Math.max(52, texts.height + 16)
     height: implicitHeight
 
+    TextMetrics {
+        id: titleMetrics
+        font: titleText.font
+        text: root.bar.title
+    }
+    TextMetrics {
+        id: statusMetrics
+        font: statusText.font
+        text: root.bar.connectionText
+    }
+    TextMetrics {
+        id: separatorMetrics
+        font: separator.font
+        text: separator.text
+    }
     Rectangle {
         id: dot
         objectName: root.bar.dotOnline ? "dotOnline" : "dotOffline"
@@ -47,7 +65,7 @@ Rectangle {
             id: titleText
             objectName: "connectionTitle"
             visible: root.showTitle
-            width: Math.min(implicitWidth, root.textRoom)
+            width: Math.min(root.titleWidth, root.textRoom)
             text: root.bar.title
             size: 18
             font.weight: Font.Bold
@@ -70,9 +88,9 @@ Rectangle {
             id: statusText
             objectName: "connectionText"
             visible: root.statusShown
-            x: !root.showTitle || root.twoLines ? 0 : titleText.width + separator.implicitWidth
+            x: !root.showTitle || root.twoLines ? 0 : titleText.width + separatorMetrics.advanceWidth
             y: root.twoLines ? titleText.height : (root.showTitle ? titleText.baselineOffset - baselineOffset : 0)
-            width: Math.max(0, Math.min(implicitWidth, root.textRoom - x))
+            width: Math.max(0, Math.min(root.statusWidth, root.textRoom - x))
             text: root.bar.connectionText
             size: 15
             font.weight: Font.DemiBold

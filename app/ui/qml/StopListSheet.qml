@@ -99,6 +99,7 @@ KelmarSheet {
                     KdsSmallButton {
                         objectName: row.modelData.toggleKey
                         visible: sheet.form.canManage
+                        width: Math.round(170 * KelmarStyle.textScale)
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.buttonText
                         icon: row.modelData.buttonIcon
