@@ -8,6 +8,7 @@
 #include "app/ui/kds_colors.h"
 #include "kit/theme/theme_choice.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QKeyEvent>
 
@@ -77,6 +78,10 @@ private slots:
         UiFixture f;
         const auto made = seedAssemblyOrder(*f.server);
         KdsController &c = openAssembly(f, made.orderId);
+        // The card model keeps to the item-model rules through every change below.
+        auto *model = f.window()->findChild<AssemblyModel *>();
+        QVERIFY(model);
+        QAbstractItemModelTester tester(model->cards(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QString id = made.orderId;
         const QString hot = f.server->demo().hotStationId;
         const QString cold = f.server->demo().coldStationId;
