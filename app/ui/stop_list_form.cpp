@@ -222,7 +222,7 @@ void StopListForm::change(StopItem item, std::optional<QString> reason)
                     if (!self || !self->m_open || !self->m_screen)
                         return;
                     const Strings &s = self->m_screen->strings();
-                    self->m_screen->showText(item.stopped ? s.dishBack(item.name) : s.dishStopped(item.name));
+                    self->m_screen->showNotice(item.stopped ? s.dishBack(item.name) : s.dishStopped(item.name));
                     self->load();
                 });
 }

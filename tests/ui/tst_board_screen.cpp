@@ -246,6 +246,7 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("status")).toString(), QStringLiteral("STOP_LIST"));
         QCOMPARE(body.value(QStringLiteral("reason")).toString(), QStringLiteral("Закончились продукты"));
         QTRY_COMPARE(f.text(QStringLiteral("snackText")), QStringLiteral("«Плов» в стопе"));
+        QVERIFY(!f.ui->screen().snackError());
         QTRY_VERIFY(UiFixture::textsIn(f.item(QStringLiteral("stop-") + plov)).contains(QStringLiteral("В стопе")));
         QVERIFY(UiFixture::textsIn(f.item(QStringLiteral("stop-") + plov))
                     .contains(QStringLiteral("Горячее · Закончились продукты")));
@@ -281,6 +282,7 @@ private slots:
         QTRY_VERIFY(f.item(QStringLiteral("confirmStop"))->isEnabled());
         QVERIFY(f.tap(QStringLiteral("confirmStop")));
         QTRY_COMPARE(f.text(QStringLiteral("snackText")), QStringLiteral("Стоп-лист сейчас не изменить"));
+        QVERIFY(f.ui->screen().snackError());
         QVERIFY(f.isShown(QStringLiteral("stopListNote")));
         QVERIFY(UiFixture::textsIn(f.item(QStringLiteral("stop-") + plov)).contains(QStringLiteral("В продаже")));
         QTest::qWait(200);
