@@ -4,8 +4,8 @@
 #include "kit/i18n/kk_words.h"
 
 // The Kazakh texts of the kitchen screens, one override per translated entry. Entries not
-// overridden here read as in Russian: pairAgain, team, and readyAt, which is the same text in both
-// languages.
+// overridden here read as in Russian: pairAgain, team, and readyAt and stationStatus, which are the
+// same text in both languages.
 class KkStrings : public Strings
 {
     Q_OBJECT
@@ -183,6 +183,56 @@ public:
     QString startNow() const override { return QStringLiteral("Қазір бастау"); }
     QString startNowTitle(qint64 number) const override { return QStringLiteral("№ ") + QString::number(number) + QStringLiteral(" тапсырысты қазір бастау керек пе?"); }
     QString startNowText(const QString &time) const override { return QStringLiteral("Есеп бойынша басталуы ") + time + QStringLiteral(". Тапсырыс аспазшыларда кәдімгідей бірден пайда болады, тапсырыс тарихында кім ертерек бастағаны көрінеді."); }
+
+    QString assemblyCounts(qint64 orders, qint64 ready) const override { return QString::number(orders) + QStringLiteral(" тапсырыс · ") + QString::number(ready) + QStringLiteral(" беруге дайын"); }
+    QString assemblyEmpty() const override { return QStringLiteral("Жинауда тапсырыс жоқ"); }
+    QString readyMarkedBy(const QString &code) const override
+    {
+        if (code == u"KITCHEN")
+            return QStringLiteral("Дайын деп аспаз белгілейді");
+        if (code == u"TILL")
+            return QStringLiteral("Дайын деп кассир белгілейді");
+        return QStringLiteral("Дайын деп жинаушы белгілейді");
+    }
+    QString waitForButton(const QString &names) const override { return QStringLiteral("Күтеміз: ") + names; }
+    QString waitFor(const QString &names) const override { return QStringLiteral("күтеміз: ") + names; }
+    QString waitForChecks() const override { return QStringLiteral("Барлық позицияны белгілеңіз"); }
+    QString stationInWork() const override { return QStringLiteral("жұмыста"); }
+    QString startAssembly() const override { return QStringLiteral("Жинауды бастау"); }
+    QString remakeStation(const QString &station, qint64 number) const override { return QStringLiteral("Қайта жасау: ") + station + QStringLiteral(", № ") + QString::number(number) + QStringLiteral(" тапсырыс"); }
+    QString overrideButton() const override { return QStringLiteral("Белгілемей беру (әкімші)"); }
+    QString overrideTitle(qint64 number) const override { return QStringLiteral("Белгілемей беру: № ") + QString::number(number) + QStringLiteral(" тапсырыс"); }
+    QString notReady(const QString &list) const override { return QStringLiteral("Дайын емес: ") + list; }
+    QString notChecked(const QString &list) const override { return QStringLiteral("Белгіленбеген: ") + list; }
+    QString overrideNote() const override { return QStringLiteral("Әкімші өз пайдаланушы атымен рұқсат береді. Тапсырыс тарихына жазылады"); }
+    QString reason() const override { return QStringLiteral("Себеп"); }
+    QString handOut() const override { return QStringLiteral("Беру"); }
+    QString numberOnReceipt() const override { return QStringLiteral("Тапсырыс нөмірі чекте бар"); }
+    QString preparing() const override { return QStringLiteral("Дайындалуда"); }
+    QString canPickUp() const override { return QStringLiteral("Алуға болады"); }
+    QString justNow() const override { return QStringLiteral("Жаңа ғана"); }
+    QString stopList() const override { return QStringLiteral("Стоп-тізім"); }
+    QString stopListHint() const override { return QStringLiteral("Стоптағы тағам кассада, сайтта, қосымшада және агрегаторларда сатылмайды"); }
+    QString stopListReadOnly() const override { return QStringLiteral("Стопқа қоюды және алуды осындай құқығы бар қызметкер жасай алады"); }
+    QString findDish() const override { return QStringLiteral("Тағамды табу"); }
+    QString noDishes() const override { return QStringLiteral("Ештеңе табылмады"); }
+    QString inStop() const override { return QStringLiteral("Стопта"); }
+    QString onSale() const override { return QStringLiteral("Сатылымда"); }
+    QString putInStop() const override { return QStringLiteral("Стопқа"); }
+    QString dishBack(const QString &name) const override { return u'«' + name + QStringLiteral("» қайта сатылады"); }
+    QString dishStopped(const QString &name) const override { return u'«' + name + QStringLiteral("» стопта"); }
+    QString dishStopTitle(const QString &name) const override { return u'«' + name + QStringLiteral("» стопқа"); }
+    QString whyStop() const override { return QStringLiteral("Неге"); }
+    QString stopCause(const QString &code) const override
+    {
+        if (code == u"RAN_OUT")
+            return QStringLiteral("Өнім таусылды");
+        if (code == u"EQUIPMENT")
+            return QStringLiteral("Жабдық бұзылды");
+        if (code == u"PACKAGING")
+            return QStringLiteral("Қаптама жоқ");
+        return QStringLiteral("Басқа");
+    }
 
 private:
     KkStrings() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/i18n/kelmar_strings.h"
+#include "kit/i18n/russian_plural.h"
 
 #include <QObject>
 #include <QString>
@@ -228,6 +229,67 @@ public:
     Q_INVOKABLE virtual QString startNow() const { return QStringLiteral("Начать сейчас"); }
     Q_INVOKABLE virtual QString startNowTitle(qint64 number) const { return QStringLiteral("Начать заказ № ") + QString::number(number) + QStringLiteral(" сейчас?"); }
     Q_INVOKABLE virtual QString startNowText(const QString &time) const { return QStringLiteral("По расчёту старт в ") + time + QStringLiteral(". Заказ сразу появится у поваров как обычный, в истории заказа будет видно, кто начал раньше."); }
+
+    // --- the assembly screen and its sheets
+    Q_INVOKABLE virtual QString assemblyCounts(qint64 orders, qint64 ready) const
+    {
+        return QString::number(orders) + u' ' + ruPlural(orders, QStringLiteral("заказ"), QStringLiteral("заказа"), QStringLiteral("заказов"))
+            + QStringLiteral(" · ") + QString::number(ready) + (ruPluralForm(ready) == 0 ? QStringLiteral(" готов") : QStringLiteral(" готовы"))
+            + QStringLiteral(" к выдаче");
+    }
+    Q_INVOKABLE virtual QString assemblyEmpty() const { return QStringLiteral("Заказов на сборке нет"); }
+    Q_INVOKABLE virtual QString readyMarkedBy(const QString &code) const
+    {
+        if (code == u"KITCHEN")
+            return QStringLiteral("Готовым отмечает повар");
+        if (code == u"TILL")
+            return QStringLiteral("Готовым отмечает кассир");
+        return QStringLiteral("Готовым отмечает сборщик");
+    }
+    Q_INVOKABLE virtual QString waitForButton(const QString &names) const { return QStringLiteral("Ждём: ") + names; }
+    Q_INVOKABLE virtual QString waitFor(const QString &names) const { return QStringLiteral("ждём: ") + names; }
+    Q_INVOKABLE virtual QString waitForChecks() const { return QStringLiteral("Отметьте все позиции"); }
+    Q_INVOKABLE virtual QString stationInWork() const { return QStringLiteral("в работе"); }
+    Q_INVOKABLE virtual QString stationStatus(const QString &name, const QString &state) const { return name + QStringLiteral(": ") + state; }
+    Q_INVOKABLE virtual QString startAssembly() const { return QStringLiteral("Начать сборку"); }
+    Q_INVOKABLE virtual QString remakeStation(const QString &station, qint64 number) const { return QStringLiteral("Переделка: ") + station + QStringLiteral(", заказ № ") + QString::number(number); }
+    Q_INVOKABLE virtual QString overrideButton() const { return QStringLiteral("Выдать без отметок (администратор)"); }
+    Q_INVOKABLE virtual QString overrideTitle(qint64 number) const { return QStringLiteral("Выдача без отметок: заказ № ") + QString::number(number); }
+    Q_INVOKABLE virtual QString notReady(const QString &list) const { return QStringLiteral("Не готовы: ") + list; }
+    Q_INVOKABLE virtual QString notChecked(const QString &list) const { return QStringLiteral("Не отмечено: ") + list; }
+    Q_INVOKABLE virtual QString overrideNote() const { return QStringLiteral("Разрешает администратор своим логином. Записывается в историю заказа"); }
+    Q_INVOKABLE virtual QString reason() const { return QStringLiteral("Причина"); }
+    Q_INVOKABLE virtual QString handOut() const { return QStringLiteral("Выдать"); }
+
+    // The status board.
+    Q_INVOKABLE virtual QString numberOnReceipt() const { return QStringLiteral("Номер заказа есть на чеке"); }
+    Q_INVOKABLE virtual QString preparing() const { return QStringLiteral("Готовится"); }
+    Q_INVOKABLE virtual QString canPickUp() const { return QStringLiteral("Можно забирать"); }
+    Q_INVOKABLE virtual QString justNow() const { return QStringLiteral("Только что"); }
+
+    // The stop list.
+    Q_INVOKABLE virtual QString stopList() const { return QStringLiteral("Стоп-лист"); }
+    Q_INVOKABLE virtual QString stopListHint() const { return QStringLiteral("Блюдо в стопе не продаётся на кассе, сайте, в приложении и у агрегаторов"); }
+    Q_INVOKABLE virtual QString stopListReadOnly() const { return QStringLiteral("Ставить и снимать стоп может сотрудник с таким правом"); }
+    Q_INVOKABLE virtual QString findDish() const { return QStringLiteral("Найти блюдо"); }
+    Q_INVOKABLE virtual QString noDishes() const { return QStringLiteral("Ничего не нашлось"); }
+    Q_INVOKABLE virtual QString inStop() const { return QStringLiteral("В стопе"); }
+    Q_INVOKABLE virtual QString onSale() const { return QStringLiteral("В продаже"); }
+    Q_INVOKABLE virtual QString putInStop() const { return QStringLiteral("В стоп"); }
+    Q_INVOKABLE virtual QString dishBack(const QString &name) const { return u'«' + name + QStringLiteral("» снова продаётся"); }
+    Q_INVOKABLE virtual QString dishStopped(const QString &name) const { return u'«' + name + QStringLiteral("» в стопе"); }
+    Q_INVOKABLE virtual QString dishStopTitle(const QString &name) const { return u'«' + name + QStringLiteral("» в стоп"); }
+    Q_INVOKABLE virtual QString whyStop() const { return QStringLiteral("Почему"); }
+    Q_INVOKABLE virtual QString stopCause(const QString &code) const
+    {
+        if (code == u"RAN_OUT")
+            return QStringLiteral("Закончились продукты");
+        if (code == u"EQUIPMENT")
+            return QStringLiteral("Сломалось оборудование");
+        if (code == u"PACKAGING")
+            return QStringLiteral("Нет упаковки");
+        return QStringLiteral("Другое");
+    }
 
 protected:
     Strings() = default;

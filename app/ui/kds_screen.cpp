@@ -203,8 +203,19 @@ void KdsScreen::showError(const std::exception_ptr &error)
     showText(errorText(error, strings()));
 }
 
+void KdsScreen::showNotice(const QString &text)
+{
+    show(text, false);
+}
+
 void KdsScreen::showText(const QString &text)
 {
+    show(text, true);
+}
+
+void KdsScreen::show(const QString &text, bool error)
+{
+    m_snackError = error;
     m_snackText = text;
     ++m_snackSerial;
     m_snackTimer.start();

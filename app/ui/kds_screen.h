@@ -51,6 +51,8 @@ private:
     Q_PROPERTY(int themeMode READ themeMode NOTIFY themeChanged)
     Q_PROPERTY(QString snackText READ snackText NOTIFY snackChanged)
     Q_PROPERTY(int snackSerial READ snackSerial NOTIFY snackChanged)
+    // The snack bar tells of a failure (error colours) rather than of a change that went through.
+    Q_PROPERTY(bool snackError READ snackError NOTIFY snackChanged)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     // The update checker's facts: the program's version (empty without the checker) and whether
     // the server is a test server.
@@ -75,6 +77,7 @@ public:
     int themeMode() const;
     QString snackText() const { return m_snackText; }
     int snackSerial() const { return m_snackSerial; }
+    bool snackError() const { return m_snackError; }
     // The controller's status line; empty when none.
     QString message() const;
     KdsController &controller() const { return m_controller; }
@@ -108,6 +111,8 @@ public:
     // Shows the failure's text in the snack bar for 6 seconds, replacing the one shown.
     void showError(const std::exception_ptr &error);
     void showText(const QString &text);
+    // A short message about a change that went through, in the neutral colours.
+    void showNotice(const QString &text);
 
     // Runs a started action: a failure is shown while `context` still exists; `succeeded` runs
     // after a success. Never lets a failure escape.
@@ -127,12 +132,14 @@ signals:
 
 private:
     void update();
+    void show(const QString &text, bool error);
 
     KdsController &m_controller;
     KelmarThemeChoice &m_themeChoice;
     Screen m_screen = Launch;
     QString m_snackText;
     int m_snackSerial = 0;
+    bool m_snackError = true;
     QTimer m_snackTimer;
     QPointer<KelmarUpdate> m_update;
     QPointer<NetworkThemeController> m_networkTheme;

@@ -162,7 +162,8 @@ void KdsUi::show()
 QStringList KdsUi::checkPages()
 {
     QStringList failures;
-    for (const char *page : {"LaunchView", "BindPlaceholder", "OfflineScreen", "StationScreen", "RolePlaceholder"}) {
+    for (const char *page : {"LaunchView", "BindPlaceholder", "OfflineScreen", "StationScreen", "AssemblyScreen",
+                             "BoardScreen"}) {
         QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Kds/Ui/%1.qml").arg(QLatin1String(page))));
         std::unique_ptr<QObject> made(component.createWithInitialProperties(
             {{QStringLiteral("screen"), QVariant::fromValue(m_screen)}}));

@@ -9,6 +9,7 @@
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_screen.h"
 #include "app/ui/remake_form.h"
+#include "app/ui/stop_list_form.h"
 
 #include <QJSEngine>
 
@@ -369,4 +370,27 @@ RemakeForm *TopBarModel::remakeForm(const QString &taskId)
         return form;
     }
     return nullptr;
+}
+
+bool TopBarModel::showStopList() const
+{
+    if (!hasDevice())
+        return false;
+    const QString &kind = m_screen->controller().device()->kind;
+    return kind == kds::deviceKind::station || kind == kds::deviceKind::assembly;
+}
+
+QString TopBarModel::stopListText() const
+{
+    return m_screen ? m_screen->strings().stopList() : QString();
+}
+
+StopListForm *TopBarModel::stopListForm()
+{
+    if (!showStopList())
+        return nullptr;
+    auto *form = new StopListForm(*m_screen);
+    QJSEngine::setObjectOwnership(form, QJSEngine::JavaScriptOwnership);
+    form->load();
+    return form;
 }

@@ -11,6 +11,7 @@
 
 #include "app/ui/kds_screen.h"
 class RemakeForm;
+#include "app/ui/stop_list_form.h"
 
 // The top bar and the screen menu: the connection badge, the clock, the undo button's state, the
 // cooks on the line, and the menu's sections and entries with their actions.
@@ -41,6 +42,9 @@ class TopBarModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QVariantList readyTasks READ readyTasks NOTIFY changed)
     Q_PROPERTY(QVariantList upcomingTasks READ upcomingTasks NOTIFY changed)
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    // The stop-list entry: station and assembly screens only.
+    Q_PROPERTY(bool showStopList READ showStopList NOTIFY changed)
+    Q_PROPERTY(QString stopListText READ stopListText NOTIFY changed)
     // The about sheet's facts: [{label, value}], the value absent when the device has none.
     Q_PROPERTY(QVariantList aboutRows READ aboutRows NOTIFY changed)
 
@@ -77,6 +81,8 @@ public:
     // {key, text, icon} of the menu's entries, in order.
     QVariantList entries() const;
     QVariantList aboutRows() const;
+    bool showStopList() const;
+    QString stopListText() const;
 
     // What a confirmation says: {key, title, text, action, danger}. Kinds: "unpair",
     // "leaveNetwork", "startNow" (id: task id), "leave" (id: the cook's user id).
@@ -91,6 +97,9 @@ public:
     Q_INVOKABLE void signOut(const QString &userId);
     // The remake sheet of a recently finished task (owned by the caller's engine), or null.
     Q_INVOKABLE RemakeForm *remakeForm(const QString &taskId);
+    // The stop-list sheet's form, loading (owned by the caller's engine); null where the screen
+    // has no stop list.
+    Q_INVOKABLE StopListForm *stopListForm();
 
 signals:
     void screenChanged();

@@ -1,7 +1,11 @@
-// Figures of the station screen, printed:
+// Figures of the station, assembly and board screens, printed:
 //  - process start to the first frame of the launch view, and to the first frame of a station
 //    screen with 40 cards from the local server (medians of several starts of the real program);
 //  - peak memory (VmHWM) of the program showing 100 cards;
+//  - the assembly point with 40 orders and the board with 60 numbers a column: process start to
+//    their first frame (whatever data it shows), and, in the benchmark's own process, from making
+//    the controller and the window to the first frame that shows all of the orders or numbers;
+//  - peak memory (VmHWM) of the program at the assembly point with 100 orders;
 //  - CPU time of one step of the one-second timer with 100 cards (the redraw and the frame it
 //    causes), and how many redraws and frames the timer causes with no active tasks.
 // The program's protected store needs a Secret Service: without a session bus the benchmark runs
@@ -11,6 +15,7 @@
 #include "kit/i18n/kelmar_language.h"
 #include "app/kitchen/clock.h"
 #include "memory_secure_store.h"
+#include "app/state/controller_test_seam.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
 #include "app/state/secure_store.h"
@@ -21,6 +26,8 @@
 #include "kit/connect/network_directory.h"
 #include "kit/connect/network_join.h"
 #include "app/ui/kds_ui.h"
+#include "app/ui/assembly_model.h"
+#include "app/ui/board_model.h"
 #include "app/ui/station_model.h"
 #include "app/ui/top_bar_model.h"
 
@@ -325,6 +332,173 @@ void tickFigures()
     measureTicks(idle, 0, "no active tasks");
 }
 
+// Orders whose parts are cooked at two stations, as the assembly point and the board see them.
+void seedAssembly(devserver::DevServer &server, int count)
+{
+    const QStringList hot{QStringLiteral("Плов"), QStringLiteral("Лагман"), QStringLiteral("Манты")};
+    const QStringList cold{QStringLiteral("Цезарь с курицей"), QStringLiteral("Салат оливье")};
+    for (int i = 0; i < count; ++i) {
+        devserver::NewOrder o;
+        for (const QString &name : {hot.at(i % hot.size()), cold.at(i % cold.size()), QStringLiteral("Лепёшка")}) {
+            devserver::NewDish d;
+            d.productId = server.demo().productByName.value(name);
+            o.dishes.append(d);
+        }
+        const auto made = server.addOrder(o);
+        if (i % 3 == 0)
+            server.setTaskStatus(made.taskIds.first(), QStringLiteral("STATION_READY"));
+    }
+}
+
+// In this process: a controller bound with `token` and the program's window, from their making to
+// the first frame drawn once `shown` holds; -1 when it never does.
+double inProcessFirstFrame(devserver::DevServer &server, const QString &token, QSize size,
+                           const std::function<bool(QQuickWindow &)> &shown)
+{
+    QTemporaryDir dir;
+    QElapsedTimer timer;
+    timer.start();
+    PrefsStore prefs(dir.filePath(QStringLiteral("kds.ini")));
+    auto secure = std::make_shared<MemorySecureStore::Data>();
+    prefs.write(QStringLiteral("coreUrl"), server.base());
+    secure->values.insert(QStringLiteral("deviceToken"), token);
+    const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
+    NetworkDirectory directory{QString(), QString()};
+    NetworkJoin join(directory, write, std::nullopt);
+    KelmarLanguage language(QStringLiteral("ru"), write);
+    KelmarThemeChoice theme(std::nullopt, write);
+    KdsControllerOptions options;
+    options.secure = std::make_unique<MemorySecureStore>(secure);
+    options.pollEvery = std::chrono::minutes(10);
+    KdsController controller(language, join, prefs, theme, std::move(options));
+    const auto read = [&prefs](const QString &key) { return prefs.read(key); };
+    NetworkThemeController networkTheme(read, write);
+    KelmarLook look(theme, &networkTheme, read, write);
+    KdsUi ui(controller, look, networkTheme);
+    if (!ui.load())
+        qFatal("the views do not load");
+    ui.window()->resize(size);
+    double found = -1;
+    QEventLoop loop;
+    QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &loop, [&] {
+        if (found < 0 && shown(*ui.window())) {
+            found = double(timer.nsecsElapsed()) / 1e6;
+            loop.quit();
+        }
+    });
+    ui.show();
+    controller.start();
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    loop.exec();
+    KdsControllerTestSeam::stopLoops(controller);
+    return found;
+}
+
+void roleFigures(int runs)
+{
+    QTextStream out(stdout);
+    KdsUi::prepareApplication();
+    devserver::DevServer server(devserver::Config::forTests());
+    if (!server.start())
+        qFatal("the local server does not start");
+    seedAssembly(server, 40);
+    const auto assembly = server.bindAssembly();
+    const auto processFirst = [&](const QString &token, const char *screen) {
+        QList<double> times;
+        for (int i = 0; i < runs; ++i) {
+            Home home;
+            pairHome(home, server, token);
+            QProcess process;
+            const QString wanted = QStringLiteral("KDS: first frame %1 ").arg(QLatin1String(screen));
+            const double ms = runUntil(process, home, {QStringLiteral("--report-frames")},
+                                       [&](const QString &line) { return line.startsWith(wanted); });
+            stop(process);
+            if (ms >= 0)
+                times.append(ms);
+        }
+        return times;
+    };
+    QList<double> times = processFirst(assembly.token, "assembly");
+    out << QStringLiteral("process start to the first frame of the assembly screen (40 orders on the server), median of "
+                          "%1: %2 ms (goal < 300 ms)\n")
+               .arg(times.size())
+               .arg(median(times), 0, 'f', 1);
+    times.clear();
+    for (int i = 0; i < runs; ++i)
+        times.append(inProcessFirstFrame(server, assembly.token, {1920, 1080}, [](QQuickWindow &w) {
+            auto *model = w.findChild<AssemblyModel *>();
+            return model && model->ordersCount() == 40;
+        }));
+    out << QStringLiteral("controller and window made to the first frame with all 40 assembly cards, 1920x1080, "
+                          "first (cold) %1 ms, median of %2: %3 ms (goal < 300 ms)\n")
+               .arg(times.first(), 0, 'f', 1)
+               .arg(times.size())
+               .arg(median(times), 0, 'f', 1);
+    out.flush();
+
+    // The board: 60 numbers being prepared and 60 ready.
+    devserver::DevServer boardServer(devserver::Config::forTests());
+    if (!boardServer.start())
+        qFatal("the local server does not start");
+    for (int i = 0; i < 120; ++i) {
+        const auto made = boardServer.addOrder(boardServer.demo().hotStationId, {QStringLiteral("Плов")});
+        if (i >= 60)
+            boardServer.markOrderReady(made.orderId);
+    }
+    const auto board = boardServer.bindBoard();
+    {
+        QList<double> boardTimes;
+        for (int i = 0; i < runs; ++i) {
+            Home home;
+            pairHome(home, boardServer, board.token);
+            QProcess process;
+            const double ms = runUntil(process, home, {QStringLiteral("--report-frames")}, [](const QString &line) {
+                return line.startsWith(QStringLiteral("KDS: first frame board "));
+            });
+            stop(process);
+            if (ms >= 0)
+                boardTimes.append(ms);
+        }
+        out << QStringLiteral("process start to the first frame of the board (60 + 60 numbers on the server), median "
+                              "of %1: %2 ms (goal < 300 ms)\n")
+                   .arg(boardTimes.size())
+                   .arg(median(boardTimes), 0, 'f', 1);
+        boardTimes.clear();
+        for (int i = 0; i < runs; ++i)
+            boardTimes.append(inProcessFirstFrame(boardServer, board.token, {1920, 1080}, [](QQuickWindow &w) {
+                auto *model = w.findChild<BoardModel *>();
+                return model && model->preparing().size() == 60;
+            }));
+        out << QStringLiteral("controller and window made to the first frame of the board with 60 numbers a column, "
+                              "1920x1080, first (cold) %1 ms, median of %2: %3 ms (goal < 300 ms)\n")
+                   .arg(boardTimes.first(), 0, 'f', 1)
+                   .arg(boardTimes.size())
+                   .arg(median(boardTimes), 0, 'f', 1);
+        out.flush();
+    }
+
+    // Peak memory at the assembly point with 100 orders.
+    seedAssembly(server, 60);
+    Home home;
+    pairHome(home, server, assembly.token);
+    QProcess process;
+    const double ms = runUntil(process, home, {QStringLiteral("--report-frames")}, [](const QString &line) {
+        return line.startsWith(QStringLiteral("KDS: first frame assembly "));
+    });
+    if (ms >= 0) {
+        // The orders arrive with the first refresh; a scroll's worth of frames after it.
+        QEventLoop wait;
+        QTimer::singleShot(4000, &wait, &QEventLoop::quit);
+        wait.exec();
+        out << QStringLiteral("peak memory at the assembly point with 100 orders: VmHWM %1, VmRSS %2 (goal < 120 MB)\n")
+                   .arg(peakOf(process.processId(), "VmHWM:"), peakOf(process.processId(), "VmRSS:"));
+    } else {
+        out << "peak memory: the assembly screen was not shown\n";
+    }
+    stop(process);
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -351,9 +525,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const bool onlyTick = app.arguments().contains(QStringLiteral("--tick"));
     const bool onlyStart = app.arguments().contains(QStringLiteral("--start"));
+    const bool onlyRoles = app.arguments().contains(QStringLiteral("--roles"));
+    if (onlyRoles) {
+        roleFigures(5);
+        return 0;
+    }
     if (!onlyTick)
         startFigures(7);
     if (!onlyStart)
         tickFigures();
+    if (!onlyTick && !onlyStart)
+        roleFigures(5);
     return 0;
 }

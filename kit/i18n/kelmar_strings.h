@@ -51,6 +51,7 @@ public:
     Q_INVOKABLE virtual QString phoneNumber() const { return QStringLiteral("Номер телефона"); }
     Q_INVOKABLE virtual QString phoneHint() const { return QStringLiteral("+7 707 123 45 67"); }
     Q_INVOKABLE virtual QString password() const { return QStringLiteral("Пароль"); }
+    Q_INVOKABLE virtual QString login() const { return QStringLiteral("Логин"); }
     Q_INVOKABLE virtual QString showPassword() const { return QStringLiteral("Показать пароль"); }
     Q_INVOKABLE virtual QString hidePassword() const { return QStringLiteral("Скрыть пароль"); }
     Q_INVOKABLE virtual QString signIn() const { return QStringLiteral("Войти"); }

@@ -20,6 +20,7 @@ public:
     QString inMinutes(int minutes) const override { return kkDuration(minutes) + QStringLiteral(" кейін"); }
     QString phoneNumber() const override { return QStringLiteral("Телефон нөмірі"); }
     QString password() const override { return QStringLiteral("Құпиясөз"); }
+    QString login() const override { return QStringLiteral("Пайдаланушы аты"); }
     QString showPassword() const override { return QStringLiteral("Құпиясөзді көрсету"); }
     QString hidePassword() const override { return QStringLiteral("Құпиясөзді жасыру"); }
     QString signIn() const override { return QStringLiteral("Кіру"); }

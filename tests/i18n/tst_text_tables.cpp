@@ -87,6 +87,26 @@ const QList<Sample> kitchenSamples = {
     {"leaveLineTitle", {text("x")}},
     {"startNowTitle", {number(12)}},
     {"startNowText", {text("14:30")}},
+    {"assemblyCounts", {number(1), number(1)}},
+    {"assemblyCounts", {number(3), number(2)}},
+    {"assemblyCounts", {number(11), number(11)}},
+    {"readyMarkedBy", {text("KITCHEN")}},
+    {"readyMarkedBy", {text("TILL")}},
+    {"readyMarkedBy", {text("ASSEMBLY")}},
+    {"waitForButton", {text("Бар")}},
+    {"waitFor", {text("Бар")}},
+    {"stationStatus", {text("Бар"), text("готово")}, true},
+    {"remakeStation", {text("Бар"), number(12)}},
+    {"overrideTitle", {number(12)}},
+    {"notReady", {text("Бар")}},
+    {"notChecked", {text("Плов")}},
+    {"dishBack", {text("Плов")}},
+    {"dishStopped", {text("Плов")}},
+    {"dishStopTitle", {text("Плов")}},
+    {"stopCause", {text("RAN_OUT")}},
+    {"stopCause", {text("EQUIPMENT")}},
+    {"stopCause", {text("PACKAGING")}},
+    {"stopCause", {text("OTHER")}},
 };
 // Kitchen entries without parameters that the Kazakh table keeps in Russian.
 const QSet<QByteArray> kitchenKeptInRussian = {"pairAgain", "team"};
@@ -404,6 +424,31 @@ private slots:
         // The views read it as text, empty for none.
         QCOMPARE(KelmarStrings::instance().property("vembaCaption").toString(), QString());
         QCOMPARE(kelmarStringsFor(QStringLiteral("kk")).property("vembaCaption").toString(), QStringLiteral("Асхана"));
+    }
+
+    void assemblyCounts_data()
+    {
+        QTest::addColumn<qint64>("orders");
+        QTest::addColumn<qint64>("ready");
+        QTest::addColumn<QString>("text");
+        const QList<std::tuple<qint64, qint64, const char *>> rows = {
+            {1, 1, "1 заказ · 1 готов к выдаче"},     {2, 2, "2 заказа · 2 готовы к выдаче"},
+            {3, 2, "3 заказа · 2 готовы к выдаче"},   {5, 11, "5 заказов · 11 готовы к выдаче"},
+            {11, 11, "11 заказов · 11 готовы к выдаче"}, {21, 21, "21 заказ · 21 готов к выдаче"},
+            {21, 0, "21 заказ · 0 готовы к выдаче"},  {12, 0, "12 заказов · 0 готовы к выдаче"}};
+        for (const auto &[orders, ready, text] : rows)
+            QTest::newRow(text) << orders << ready << QString::fromUtf8(text);
+    }
+
+    void assemblyCounts()
+    {
+        QFETCH(qint64, orders);
+        QFETCH(qint64, ready);
+        QFETCH(QString, text);
+        QCOMPARE(Strings::instance().assemblyCounts(orders, ready), text);
+        QCOMPARE(stringsFor(QStringLiteral("kk")).assemblyCounts(orders, ready),
+                 QString::number(orders) + QStringLiteral(" тапсырыс · ") + QString::number(ready)
+                     + QStringLiteral(" беруге дайын"));
     }
 
     void titles()

@@ -2,6 +2,8 @@
 // 1000 × 720, and of the station, the sign-in with an error and the place screen in each look
 // (light, dark, a purple and an orange network brand) and both languages, written into the build
 // folder for review (not compared pixel by pixel).
+#include "assembly_seed.h"
+#include "board_seed.h"
 #include "station_seed.h"
 #include "ui_fixture.h"
 
@@ -32,6 +34,17 @@ const Look looks[] = {
 };
 
 } // namespace
+
+// Light and dark, on a 1280 × 720 and a 1920 × 1080 screen.
+void addRoleRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("light 1280") << false << QSize(1280, 720);
+    QTest::newRow("dark 1280") << true << QSize(1280, 720);
+    QTest::newRow("light 1920") << false << QSize(1920, 1080);
+    QTest::newRow("dark 1920") << true << QSize(1920, 1080);
+}
 
 class TestScreenshots : public QObject
 {
@@ -233,6 +246,149 @@ private slots:
         QVERIFY(row && index >= 0);
         QMetaObject::invokeMethod(row, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 0));
         save(f, QStringLiteral("offline-tap-") + suffix);
+    }
+    // The assembly point with orders in every state, its card menu and the override dialog.
+    void assembly_data() { addRoleRows(); }
+
+    void assembly()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        UiFixture f;
+        const auto waiting = seedAssemblyOrder(*f.server, {QStringLiteral("Плов"), QStringLiteral("Цезарь с курицей"),
+                                                           QStringLiteral("Лепёшка")},
+                                               4, QStringLiteral("Без лука, с собой"));
+        const auto ready = seedAssemblyOrder(*f.server, {QStringLiteral("Лагман"), QStringLiteral("Капучино")}, 9);
+        finishStations(*f.server, ready);
+        const auto late = seedAssemblyOrder(*f.server, {QStringLiteral("Манты"), QStringLiteral("Салат оливье"),
+                                                        QStringLiteral("Соус сырный")},
+                                            26);
+        f.server->setTaskStatus(late.taskOfStation.value(f.server->demo().hotStationId), QStringLiteral("STATION_READY"));
+        devserver::Lateness overdue;
+        overdue.late = true;
+        overdue.startLateAt = QDateTime::currentDateTime().addSecs(-120);
+        f.server->setOrderLateness(late.orderId, overdue);
+        const auto half = seedAssemblyOrder(*f.server, {QStringLiteral("Стейк рибай"), QStringLiteral("Вода Bonaqua 0,5")}, 6);
+        f.pair(f.server->bindAssembly());
+        KdsController &c = f.open(size, UiFixture::quick(), false);
+        f.theme->choose(dark ? KelmarThemeMode::dark : KelmarThemeMode::light);
+        f.start();
+        QVERIFY(f.waitFor(QStringLiteral("assemblyScreen")));
+        QTRY_VERIFY(c.assembly().size() == 4 && !c.staff().isEmpty());
+        for (const QString &item : ready.assemblyItemIds)
+            waitForTask(c.check(ready.orderId, item, true));
+        waitForTask(c.check(half.orderId, half.assemblyItemIds.last(), true));
+        QTRY_VERIFY(f.isShown(QStringLiteral("border-") + ready.orderId));
+        const QString suffix = QStringLiteral("%1-%2x%3").arg(dark ? u"dark" : u"light").arg(size.width()).arg(size.height());
+        save(f, QStringLiteral("assembly-") + suffix);
+
+        QVERIFY(f.tap(QStringLiteral("menu-") + late.orderId));
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu")));
+        QTest::qWait(300);
+        save(f, QStringLiteral("assembly-menu-") + suffix);
+        QVERIFY(f.tap(QStringLiteral("override-") + late.orderId));
+        QVERIFY(f.waitFor(QStringLiteral("overrideLogin")));
+        QTest::qWait(300);
+        save(f, QStringLiteral("assembly-override-") + suffix);
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitFor(QStringLiteral("overrideLogin"), false));
+
+        f.language->choose(QStringLiteral("kk"));
+        f.server->stopListening();
+        QTRY_VERIFY(!c.online());
+        QVERIFY(f.waitFor(QStringLiteral("offlinePanel")));
+        save(f, QStringLiteral("assembly-offline-kk-") + suffix);
+    }
+
+    // The board with 5, 20 and 60 numbers a column.
+    void board_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("count");
+        for (int count : {5, 20, 60}) {
+            QTest::addRow("light 1280, %d", count) << false << QSize(1280, 720) << count;
+            QTest::addRow("dark 1280, %d", count) << true << QSize(1280, 720) << count;
+            QTest::addRow("light 1920, %d", count) << false << QSize(1920, 1080) << count;
+            QTest::addRow("dark 1920, %d", count) << true << QSize(1920, 1080) << count;
+        }
+    }
+
+    void board()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        QFETCH(int, count);
+        UiFixture f;
+        seedBoard(*f.server, count, count);
+        f.pair(f.server->bindBoard());
+        KdsController &c = f.open(size, UiFixture::quick(), false);
+        f.theme->choose(dark ? KelmarThemeMode::dark : KelmarThemeMode::light);
+        f.start();
+        QVERIFY(f.waitFor(QStringLiteral("boardScreen")));
+        QTRY_VERIFY(c.board().preparing.size() == count);
+        save(f, QStringLiteral("board-%1-%2-%3x%4").arg(count).arg(dark ? u"dark" : u"light").arg(size.width()).arg(size.height()));
+        if (count == 20) {
+            f.server->stopListening();
+            c.refresh();
+            QTRY_VERIFY_WITH_TIMEOUT(!c.online(), 10000);
+            save(f, QStringLiteral("board-offline-%1-%2x%3").arg(dark ? u"dark" : u"light").arg(size.width()).arg(size.height()));
+        }
+    }
+
+    // The stop-list sheet with dishes off sale, and the reason sheet over it.
+    void stopList_data() { addRoleRows(); }
+
+    void stopList()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        UiFixture f;
+        f.server->setStopListManaged(true);
+        f.server->setStopped(f.server->demo().productByName.value(QStringLiteral("Манты")), true,
+                             QStringLiteral("Закончились продукты"));
+        f.server->setStopped(f.server->demo().productByName.value(QStringLiteral("Капучино")), true,
+                             QStringLiteral("Сломалось оборудование"));
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        KdsController &c = f.open(size, UiFixture::quick(), false);
+        f.theme->choose(dark ? KelmarThemeMode::dark : KelmarThemeMode::light);
+        f.start();
+        QTRY_VERIFY(c.device().has_value());
+        QVERIFY(f.tap(QStringLiteral("deviceMenu")));
+        QVERIFY(f.waitFor(QStringLiteral("menuStopList")));
+        QVERIFY(f.tap(QStringLiteral("menuStopList")));
+        const QString plov = f.server->demo().productByName.value(QStringLiteral("Плов"));
+        QVERIFY(f.waitFor(QStringLiteral("stop-") + plov));
+        QTest::qWait(300);
+        const QString suffix = QStringLiteral("%1-%2x%3").arg(dark ? u"dark" : u"light").arg(size.width()).arg(size.height());
+        save(f, QStringLiteral("stop-list-") + suffix);
+        QVERIFY(f.tap(QStringLiteral("toggle-") + plov));
+        QVERIFY(f.waitFor(QStringLiteral("stopReason-OTHER")));
+        QVERIFY(f.tap(QStringLiteral("stopReason-OTHER")));
+        QTest::qWait(300);
+        save(f, QStringLiteral("stop-reason-") + suffix);
+    }
+
+    // The station's bar in Kazakh with two-digit counts and offline with taps waiting.
+    void stationBarKazakh()
+    {
+        UiFixture f;
+        seedStation(*f.server);
+        for (int i = 0; i < 4; ++i)
+            f.server->addOrder(f.server->demo().hotStationId, {QStringLiteral("Плов"), QStringLiteral("Манты")});
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        f.server->patchDevice(f.device.id, QJsonObject{{QStringLiteral("readyUndoSeconds"), 30}});
+        KdsController &c = f.open({1280, 720}, UiFixture::quick(), false);
+        f.language->choose(QStringLiteral("kk"));
+        f.start();
+        QTRY_VERIFY(c.queue().active.size() >= 10);
+        save(f, QStringLiteral("station-bar-kk-1280x720"));
+        f.server->stopListening();
+        const KitchenTask task = c.queue().active.first();
+        waitForTask(c.markDish(task, task.items.first()));
+        QTRY_VERIFY(!c.online());
+        f.language->choose(QStringLiteral("ru"));
+        save(f, QStringLiteral("station-bar-offline-1280x720"));
     }
 };
 

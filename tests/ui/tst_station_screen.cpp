@@ -565,8 +565,25 @@ private slots:
                       + QStringLiteral(":0")));
         QTRY_VERIFY(!c.online());
         QVERIFY(f.waitFor(QStringLiteral("dotOffline")));
-        QTRY_COMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral(" · Без интернета, работаем · ждут отправки: 1"));
+        QTRY_COMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral("Без интернета, работаем · ждут отправки: 1"));
         QVERIFY(!f.isShown(QStringLiteral("offlinePanel")));
+        QQuickItem *title = f.item(QStringLiteral("connectionTitle"));
+        QQuickItem *status = f.item(QStringLiteral("connectionText"));
+        const auto sameLine = [&] {
+            return std::abs(title->mapToScene({0, title->baselineOffset()}).y()
+                            - status->mapToScene({0, status->baselineOffset()}).y()) < 1;
+        };
+        QVERIFY(sameLine());
+
+        // Less room: the title in full on the first line, the connection text on the second.
+        f.window()->resize(1040, 720);
+        QTRY_VERIFY(!sameLine());
+        QVERIFY(status->mapToScene({0, 0}).y() >= title->mapToScene({0, title->height()}).y() - 1);
+        QVERIFY(!title->property("truncated").toBool());
+        QVERIFY(!status->property("truncated").toBool());
+        QCOMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral("Без интернета, работаем · ждут отправки: 1"));
+        QQuickItem *badge = f.item(QStringLiteral("connection"));
+        QVERIFY(badge->height() <= f.item(QStringLiteral("deviceMenu"))->parentItem()->parentItem()->height());
 
         // Narrower: the panel under the bar says it and the badge keeps only the title.
         f.window()->resize(900, 720);
@@ -574,6 +591,42 @@ private slots:
         QVERIFY(!f.isShown(QStringLiteral("connectionText")));
         QVERIFY(f.isShown(QStringLiteral("dotOffline")));
         QVERIFY(f.text(QStringLiteral("offlinePanelText")).endsWith(QStringLiteral(" · ждут отправки: 1")));
+    }
+
+    // The view switch, the undo button and the badge stand side by side whatever the language and
+    // the counts: two-digit counts in Kazakh.
+    void barRoom_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ru") << "ru";
+        QTest::newRow("kk") << "kk";
+    }
+
+    void barRoom()
+    {
+        QFETCH(QString, language);
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        for (int i = 0; i < 12; ++i)
+            f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов"), QStringLiteral("Манты")}));
+        f.pair(f.server->bindStation(hot));
+        f.server->patchDevice(f.device.id, QJsonObject{{QStringLiteral("readyUndoSeconds"), 30}});
+        KdsController &c = f.open({1280, 720});
+        f.language->choose(language);
+        QTRY_COMPARE(c.queue().active.size(), 12);
+        QTRY_COMPARE(f.text(QStringLiteral("count-orders")), QStringLiteral("12"));
+        f.settle();
+        const auto right = [&](const char *key) {
+            QQuickItem *i = f.item(QLatin1String(key));
+            return i->mapToScene({i->width(), 0}).x();
+        };
+        const auto left = [&](const char *key) { return f.item(QLatin1String(key))->mapToScene({0, 0}).x(); };
+        QVERIFY2(right("mode-orders") <= left("mode-dishes") + 0.5, "the switch's items overlap");
+        QQuickItem *sw = f.item(QStringLiteral("mode-dishes"))->parentItem()->parentItem();
+        QVERIFY2(sw->mapToScene({sw->width(), 0}).x() + 12 <= left("undoLast") + 0.5, "the switch runs under undo");
+        QVERIFY2(right("mode-dishes") <= sw->mapToScene({sw->width(), 0}).x() + 0.5, "the switch is cut");
+        QVERIFY2(right("undoLast") <= left("connection") + 0.5, "undo runs under the badge");
+        QVERIFY(!f.item(QStringLiteral("connectionTitle"))->property("truncated").toBool());
     }
 
     void staleBadge()
@@ -607,7 +660,7 @@ private slots:
         bar->setScreen(&f.ui->screen());
         QVERIFY(f.isShown(QStringLiteral("dotOnline")));
         QTRY_VERIFY_WITH_TIMEOUT(f.isShown(QStringLiteral("dotOffline")), 3000);
-        QCOMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral(" · Данные от ") + hhmm(updated));
+        QCOMPARE(f.text(QStringLiteral("connectionText")), QStringLiteral("Данные от ") + hhmm(updated));
     }
 
     void screenMenu()

@@ -122,10 +122,10 @@ KelmarWindow {
     }
     Component {
         id: assemblyPage
-        RolePlaceholder { screen: window.screen; objectName: "assemblyScreen" }
+        AssemblyScreen { screen: window.screen }
     }
     Component {
         id: boardPage
-        RolePlaceholder { screen: window.screen; objectName: "boardScreen" }
+        BoardScreen { screen: window.screen }
     }
 }

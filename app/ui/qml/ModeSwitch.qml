@@ -9,8 +9,8 @@ Rectangle {
     required property Strings texts
     color: KdsTheme.well
     radius: 14
-    width: items.implicitWidth + 8
-    height: items.implicitHeight + 8
+    implicitWidth: items.implicitWidth + 8
+    implicitHeight: items.implicitHeight + 8
 
     component ModeItem: KelmarPressable {
         id: item

@@ -121,6 +121,18 @@ KelmarSheet {
                 }
             }
         }
+        KdsSmallButton {
+            objectName: "menuStopList"
+            visible: menu.bar.showStopList
+            width: Math.max(implicitWidth, 180)
+            text: menu.bar.stopListText
+            icon: "block"
+            onActivated: {
+                const form = menu.bar.stopListForm()
+                if (form)
+                    menu.sheets.open(menu.sheets.stopListSheet, { form: form })
+            }
+        }
         Rectangle {
             width: parent.width
             height: 1

@@ -21,6 +21,14 @@ QtObject {
     }
     property Component cardMenuSheet: Component { CardMenuSheet { sheets: sheetsObject; texts: sheetsObject.screen.texts } }
     property Component screenMenu: Component { ScreenMenu { sheets: sheetsObject } }
+    property Component assemblyMenuSheet: Component {
+        AssemblyMenuSheet { sheets: sheetsObject; texts: sheetsObject.screen.texts }
+    }
+    property Component overrideSheet: Component { OverrideSheet { texts: sheetsObject.screen.texts } }
+    property Component stopListSheet: Component {
+        StopListSheet { sheets: sheetsObject; texts: sheetsObject.screen.texts }
+    }
+    property Component stopReasonSheet: Component { StopReasonSheet {} }
 
     // Opens a sheet made from the component with the properties; it is destroyed once closed.
     function open(component, properties) {

@@ -18,7 +18,7 @@ Rectangle {
     width: Math.min(label.implicitWidth + 48, (parent ? parent.width : 800) - 48)
     height: label.implicitHeight + 32
     radius: 14
-    color: KelmarStyle.error
+    color: screen.snackError ? KelmarStyle.error : KdsTheme.ink
 
     KelmarText {
         id: label
@@ -28,7 +28,7 @@ Rectangle {
         width: bar.width - 48
         text: bar.screen.snackText
         size: 20
-        color: KelmarStyle.onError
+        color: bar.screen.snackError ? KelmarStyle.onError : KdsTheme.card
     }
     MouseArea {
         anchors.fill: parent
