@@ -1,9 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages listed in packages.txt that are missing; does nothing when all are there.
+# setup.sh [package...]: installs the Debian packages that are missing, those named or, with none
+# named, those listed in packages.txt; does nothing when all are there.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+if [ $# -gt 0 ]; then
+  wanted="$*"
+else
+  wanted=$(grep -v '^#' "$here/packages.txt")
+fi
 missing=""
-for p in $(grep -v '^#' "$here/packages.txt"); do
+for p in $wanted; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
@@ -11,4 +17,5 @@ echo "Installing:$missing"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 $sudo apt-get update
+# shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing

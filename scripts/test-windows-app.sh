@@ -23,19 +23,7 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
 if [ -z "${KDS_UNDER_XVFB:-}" ]; then
-  packages="wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool"
-  missing=""
-  for p in $packages; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-  done
-  if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
-  fi
+  "$root/scripts/setup.sh" wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool
   # The Linux local server the program talks to.
   "$root/scripts/build.sh" dev vemba_devserver >/dev/null
   KDS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$dir"

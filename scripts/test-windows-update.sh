@@ -13,19 +13,7 @@ winqt=${KDS_WINDOWS_QT:-"$root/../shared/windows-qt"}
 archive="$winqt/qt6-mingw64.tar.xz"
 wine=/usr/lib/wine/wine64
 
-packages="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 qt6-base-dev"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
-fi
+"$root/scripts/setup.sh" cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 qt6-base-dev
 if [ ! -f "$archive" ]; then
   echo "No Qt for Windows at $winqt (set KDS_WINDOWS_QT to the folder holding qt6-mingw64.tar.xz)" >&2
   exit 1

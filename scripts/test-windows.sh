@@ -8,18 +8,7 @@ dir=${1:-"$root/build-w"}
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
-packages="cmake ninja-build g++-mingw-w64-x86-64 wine64 xvfb xauth"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
-fi
+"$root/scripts/setup.sh" cmake ninja-build g++-mingw-w64-x86-64 wine64 xvfb xauth
 
 cmake -S "$root/host/win" -B "$dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
