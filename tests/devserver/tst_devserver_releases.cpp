@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -177,6 +178,11 @@ private slots:
 
     void largeInstallerIsStreamed()
     {
+        // The server works out a 200 MB installer's digest before it answers: seconds on a small or
+        // busy machine, longer under the sanitizers.
+        const int waitMs = root->waitMs;
+        root->waitMs = 120000;
+        const auto restore = qScopeGuard([&] { root->waitMs = waitMs; });
         QCOMPARE(root->post(QStringLiteral("/_control/releases"), {{QStringLiteral("newer"), true}, {QStringLiteral("large"), true}}).status,
                  200);
         const QJsonObject release = latest();
