@@ -755,6 +755,18 @@ private slots:
         QVERIFY(f.tap(QStringLiteral("voiceQuiet")));
         QTRY_VERIFY(f.isShown(QStringLiteral("quietHours")));
         QCOMPARE(f.prefs->read(VoiceSettings::storeKey()), std::optional(QStringLiteral("1;1.00;23;8")));
+        // The same hour at both ends: no quiet hours in effect, the two hours kept.
+        QVERIFY(QMetaObject::invokeMethod(f.item(QStringLiteral("quietFrom")), "activated", Q_ARG(int, 8)));
+        QTRY_VERIFY(!f.isShown(QStringLiteral("quietHours")));
+        QVERIFY(!f.item(QStringLiteral("voiceQuiet"))->property("checked").toBool());
+        QCOMPARE(f.prefs->read(VoiceSettings::storeKey()), std::optional(QStringLiteral("1;1.00;8;8")));
+        QVERIFY(f.tap(QStringLiteral("voiceQuiet")));
+        QTRY_VERIFY(f.isShown(QStringLiteral("quietHours")));
+        QCOMPARE(f.prefs->read(VoiceSettings::storeKey()), std::optional(QStringLiteral("1;1.00;23;8")));
+        // The sheet follows the language at once.
+        c.language().choose(QStringLiteral("kk"));
+        QTRY_COMPARE(f.text(QStringLiteral("voiceWay")), QStringLiteral("Бұл құрылғыда дауыс жоқ. Экран тек дыбыс береді"));
+        c.language().choose(QStringLiteral("ru"));
         QVERIFY(f.item(QStringLiteral("voiceVolume"))->isEnabled());
         QVERIFY(f.tap(QStringLiteral("voiceOnHere")));
         QTRY_VERIFY(!f.item(QStringLiteral("voiceVolume"))->isEnabled());
