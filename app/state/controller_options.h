@@ -2,10 +2,12 @@
 
 #include "app/state/realtime.h"
 #include "app/state/secure_store.h"
+#include "app/voice/speaker.h"
 
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // How a controller is built; the defaults are the program's.
@@ -16,6 +18,9 @@ struct KdsControllerOptions
     std::chrono::milliseconds pollEvery{std::chrono::seconds(10)};
     // For tests: the protected store (the platform's store when none) and shorter periods.
     std::unique_ptr<SecureStore> secure;
+    // Makes what the announcer speaks through (the device's speech engine when empty); tests give a
+    // silent or recording one so that no test speaks aloud.
+    std::function<std::unique_ptr<Speaker>()> speaker;
     std::chrono::milliseconds reconnectAfter{std::chrono::seconds(5)};
     std::chrono::milliseconds eventDebounce{300};
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(10)};

@@ -30,7 +30,10 @@ KdsController::KdsController(KelmarLanguage &language, NetworkJoin &join, PrefsS
     , m_join(join)
     , m_prefs(prefs)
     , m_secure(options.secure ? std::move(options.secure) : SecureStore::platform())
-    , m_voice(std::make_unique<KdsVoice>())
+    , m_voice(std::make_unique<KdsVoice>(
+          [&prefs] { return prefs.read(VoiceSettings::storeKey()); },
+          [&prefs](const QString &text) { prefs.write(VoiceSettings::storeKey(), text); },
+          options.speaker ? options.speaker() : std::unique_ptr<Speaker>()))
     , m_defaultServer(options.defaultServer)
     , m_parts(std::make_unique<KdsControllerParts>(language, join, prefs, themeChoice, *m_secure, *m_voice, m_state,
                                                    options, [this] { emit changed(); }))

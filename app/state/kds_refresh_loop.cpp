@@ -15,6 +15,7 @@
 #include "app/state/stored_keys.h"
 #include "app/voice/kds_voice.h"
 #include "kit/connect/network_join.h"
+#include "kit/i18n/kelmar_language.h"
 #include "kit/net/api_exception.h"
 #include "kit/net/offline_exception.h"
 
@@ -284,5 +285,21 @@ void KdsRefreshLoop::_close()
 
 void KdsRefreshLoop::_speak(const DeviceInfo &device)
 {
-    m_context.voice.setPhrases(device.voice);
+    KdsVoice &voice = m_context.voice;
+    voice.setPhrases(device.voice);
+    // The watch sees every look, spoken or not, so that switching the voice on later does not read
+    // out what was already on the screen. What the server sent counts, not the local taps over it.
+    const QDateTime now = kdsNow();
+    const KdsState &state = m_context.state;
+    QList<Announcement> events;
+    if (device.kind == u"KDS_STATION")
+        events = voice.watch().station(state.serverQueue, now);
+    else if (device.kind == u"ASSEMBLY")
+        events = voice.watch().assembly(state.assembly, now);
+    else
+        events = voice.watch().board(state.board);
+    if (events.isEmpty())
+        return;
+    // Speech goes on by itself; the refresh never waits for it.
+    detach(voice.say(std::move(events), m_context.language.code(), now), "voice announcement");
 }

@@ -10,6 +10,9 @@
 #include "app/ui/kds_screen.h"
 #include "app/ui/remake_form.h"
 #include "app/ui/stop_list_form.h"
+#include "app/ui/voice_form.h"
+#include "app/voice/voice_strings.h"
+#include "kit/i18n/kelmar_language.h"
 
 #include <QJSEngine>
 
@@ -236,6 +239,7 @@ QVariantList TopBarModel::entries() const
     };
     return {entry("menuLanguage", s.screenLanguage(), "translate"),
             entry("menuTheme", s.screenThemeTitle(), "contrast"),
+            entry("menuVoice", voiceStringsFor(m_screen->controller().language().code()).voiceTitle(), "speaker"),
             entry("menuAbout", s.common().aboutTitle(), "info"),
             entry("menuRefresh", s.refresh(), "refresh"),
             entry("unpair", s.unpair(), "linkOff"),
@@ -392,5 +396,14 @@ StopListForm *TopBarModel::stopListForm()
     auto *form = new StopListForm(*m_screen);
     QJSEngine::setObjectOwnership(form, QJSEngine::JavaScriptOwnership);
     form->load();
+    return form;
+}
+
+VoiceForm *TopBarModel::voiceForm()
+{
+    if (!hasDevice())
+        return nullptr;
+    auto *form = new VoiceForm(*m_screen);
+    QJSEngine::setObjectOwnership(form, QJSEngine::JavaScriptOwnership);
     return form;
 }

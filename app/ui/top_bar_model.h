@@ -12,6 +12,7 @@
 #include "app/ui/kds_screen.h"
 class RemakeForm;
 #include "app/ui/stop_list_form.h"
+#include "app/ui/voice_form.h"
 
 // The top bar and the screen menu: the connection badge, the clock, the undo button's state, the
 // cooks on the line, and the menu's sections and entries with their actions.
@@ -100,6 +101,8 @@ public:
     // The stop-list sheet's form, loading (owned by the caller's engine); null where the screen
     // has no stop list.
     Q_INVOKABLE StopListForm *stopListForm();
+    // The voice sheet's form; none without a device.
+    Q_INVOKABLE VoiceForm *voiceForm();
 
 signals:
     void screenChanged();

@@ -11,6 +11,7 @@
 #include "devserver/dev_server.h"
 #include "kit/i18n/kelmar_language.h"
 #include "memory_secure_store.h"
+#include "silent_speaker.h"
 #include "app/state/controller_test_seam.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
@@ -56,6 +57,7 @@ struct Screen
             directory, [this](const QString &k, const std::optional<QString> &v) { prefs.write(k, v); },
             NetworkJoin::restore([this](const QString &k) { return prefs.read(k); }));
         options.secure = std::make_unique<MemorySecureStore>(secure);
+        options.speaker = &SilentSpeaker::make;
         controller = std::make_unique<KdsController>(language, *join, prefs, theme, std::move(options));
         waitForTask(controller->start());
     }

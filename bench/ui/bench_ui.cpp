@@ -15,6 +15,7 @@
 #include "kit/i18n/kelmar_language.h"
 #include "app/kitchen/clock.h"
 #include "memory_secure_store.h"
+#include "silent_speaker.h"
 #include "app/state/controller_test_seam.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
@@ -252,6 +253,7 @@ void measureTicks(devserver::DevServer &server, int orders, const char *what)
     KelmarThemeChoice theme(std::nullopt, write);
     KdsControllerOptions options;
     options.secure = std::make_unique<MemorySecureStore>(secure);
+    options.speaker = &SilentSpeaker::make;
     options.pollEvery = std::chrono::minutes(10);
     KdsController controller(language, join, prefs, theme, std::move(options));
     const auto read = [&prefs](const QString &key) { return prefs.read(key); };
@@ -369,6 +371,7 @@ double inProcessFirstFrame(devserver::DevServer &server, const QString &token, Q
     KelmarThemeChoice theme(std::nullopt, write);
     KdsControllerOptions options;
     options.secure = std::make_unique<MemorySecureStore>(secure);
+    options.speaker = &SilentSpeaker::make;
     options.pollEvery = std::chrono::minutes(10);
     KdsController controller(language, join, prefs, theme, std::move(options));
     const auto read = [&prefs](const QString &key) { return prefs.read(key); };

@@ -7,6 +7,7 @@
 #include "kit/connect/network_join.h"
 #include "kit/i18n/kelmar_language.h"
 #include "memory_secure_store.h"
+#include "silent_speaker.h"
 #include "app/state/controller_test_seam.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
@@ -46,6 +47,8 @@ struct ControllerFixture
         theme = KelmarThemeChoice::restore(read, write);
         if (!options.secure)
             options.secure = std::make_unique<MemorySecureStore>(secure);
+        if (!options.speaker)
+            options.speaker = &SilentSpeaker::make;
         controller = std::make_unique<KdsController>(*language, *join, *prefs, *theme, std::move(options));
         return *controller;
     }

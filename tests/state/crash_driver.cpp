@@ -14,6 +14,7 @@
 #include "app/state/shared_run.h"
 #include "app/state/prefs_store.h"
 #include "kit/theme/theme_choice.h"
+#include "silent_speaker.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     options.pollEvery = std::chrono::milliseconds(1000);
     options.reconnectAfter = std::chrono::milliseconds(500);
     options.requestTimeout = std::chrono::milliseconds(1500);
+    options.speaker = &SilentSpeaker::make;
     auto store = SecureStore::platform();
     SecureStore &secure = *store;
     KdsController controller(language, join, prefs, theme, std::move(options));

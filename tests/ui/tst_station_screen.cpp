@@ -13,6 +13,9 @@
 #include "kit/theme/theme_choice.h"
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_theme.h"
+#include "app/voice/kds_voice.h"
+#include "app/voice/voice_settings.h"
+#include "app/voice/voice_strings.h"
 
 #include <QJsonArray>
 #include <QWheelEvent>
@@ -683,7 +686,7 @@ private slots:
         QCOMPARE(f.text(QStringLiteral("staffLabel")), QStringLiteral("На линии"));
         QVERIFY(f.isShown(QStringLiteral("staff-u-cook-1")));
         QCOMPARE(f.text(QStringLiteral("menuDeviceName")), c.device()->name);
-        for (const char *key : {"menuLanguage", "menuTheme", "menuAbout", "menuRefresh", "unpair", "leaveNetwork",
+        for (const char *key : {"menuLanguage", "menuTheme", "menuVoice", "menuAbout", "menuRefresh", "unpair", "leaveNetwork",
                                 "deleteAccount", "menuDone"})
             QVERIFY2(f.isShown(QLatin1String(key)), key);
 
@@ -730,6 +733,49 @@ private slots:
         QCOMPARE(f.window()->title(), QStringLiteral("Vemba · Асхана"));
         QVERIFY(f.tap(QStringLiteral("languageDone")));
         QTRY_COMPARE(f.text(QStringLiteral("teamTap")), QStringLiteral("Басу линиядағылардың бәріне есептеледі"));
+    }
+
+    // The voice sheet from the menu: every change goes to the announcer and is stored at once.
+    void voiceSheet()
+    {
+        UiFixture f;
+        KdsController &c = openBarMenu(f);
+        QVERIFY(f.waitFor(QStringLiteral("menuVoice")));
+        QVERIFY(f.tap(QStringLiteral("menuVoice")));
+        QVERIFY(f.waitFor(QStringLiteral("closeVoice")));
+        QVERIFY(c.device()->voice && !c.device()->voice->isEmpty());
+        QCOMPARE(f.text(QStringLiteral("voiceBranch")), voiceStringsFor(QStringLiteral("ru")).voiceBranchOn(c.device()->voice->size()));
+        // The test speaker knows no voice.
+        QCOMPARE(f.text(QStringLiteral("voiceWay")),
+                 QStringLiteral("На этом устройстве нет голоса. Экран будет подавать только звук"));
+        QVERIFY(f.isShown(QStringLiteral("voiceListen")));
+        QCOMPARE(f.text(QStringLiteral("voiceVolumeLabel")), QStringLiteral("100 %"));
+        QVERIFY(!f.isShown(QStringLiteral("quietHours")));
+
+        QVERIFY(f.tap(QStringLiteral("voiceQuiet")));
+        QTRY_VERIFY(f.isShown(QStringLiteral("quietHours")));
+        QCOMPARE(f.prefs->read(VoiceSettings::storeKey()), std::optional(QStringLiteral("1;1.00;23;8")));
+        // The same hour at both ends: no quiet hours in effect, the two hours kept.
+        QVERIFY(QMetaObject::invokeMethod(f.item(QStringLiteral("quietFrom")), "activated", Q_ARG(int, 8)));
+        QTRY_VERIFY(!f.isShown(QStringLiteral("quietHours")));
+        QVERIFY(!f.item(QStringLiteral("voiceQuiet"))->property("checked").toBool());
+        QCOMPARE(f.prefs->read(VoiceSettings::storeKey()), std::optional(QStringLiteral("1;1.00;8;8")));
+        QVERIFY(f.tap(QStringLiteral("voiceQuiet")));
+        QTRY_VERIFY(f.isShown(QStringLiteral("quietHours")));
+        QCOMPARE(f.prefs->read(VoiceSettings::storeKey()), std::optional(QStringLiteral("1;1.00;23;8")));
+        // The sheet follows the language at once.
+        c.language().choose(QStringLiteral("kk"));
+        QTRY_COMPARE(f.text(QStringLiteral("voiceWay")), QStringLiteral("Бұл құрылғыда дауыс жоқ. Экран тек дыбыс береді"));
+        c.language().choose(QStringLiteral("ru"));
+        QVERIFY(f.item(QStringLiteral("voiceVolume"))->isEnabled());
+        QVERIFY(f.tap(QStringLiteral("voiceOnHere")));
+        QTRY_VERIFY(!f.item(QStringLiteral("voiceVolume"))->isEnabled());
+        QCOMPARE(f.prefs->read(VoiceSettings::storeKey()), std::optional(QStringLiteral("0;1.00;23;8")));
+        QCOMPARE(c.voice().settings(), VoiceSettings::decode(QStringLiteral("0;1.00;23;8")));
+
+        QVERIFY(f.tap(QStringLiteral("voiceDone")));
+        QVERIFY(f.waitFor(QStringLiteral("closeVoice"), false));
+        QVERIFY(f.isShown(QStringLiteral("closeMenu")));
     }
 
     void aboutAndAccountDeletion()

@@ -25,6 +25,10 @@ KelmarSheet {
             sheets.open(sheets.languageSheet, {})
         } else if (key === "menuTheme") {
             sheets.open(sheets.themeSheet, {})
+        } else if (key === "menuVoice") {
+            const form = bar.voiceForm()
+            if (form)
+                sheets.open(sheets.voiceSheet, { form: form })
         } else if (key === "menuAbout") {
             sheets.open(sheets.aboutSheet, { bar: menu.bar })
         } else if (key === "deleteAccount") {

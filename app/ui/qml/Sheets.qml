@@ -15,6 +15,7 @@ QtObject {
     property Component problemSheet: Component { ProblemSheet { texts: sheetsObject.screen.texts } }
     property Component languageSheet: Component { LanguageSheet { screen: sheetsObject.screen } }
     property Component themeSheet: Component { ThemeSheet { screen: sheetsObject.screen } }
+    property Component voiceSheet: Component { VoiceSheet { screen: sheetsObject.screen } }
     property Component aboutSheet: Component { AboutSheet { screen: sheetsObject.screen } }
     property Component accountDeletionSheet: Component {
         KelmarDeviceAccountDeletionSheet { texts: sheetsObject.screen.texts.common }
