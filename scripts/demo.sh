@@ -5,6 +5,8 @@
 # user's data folder, so devices bound and taps made in an earlier run are still there) and stops it at the end.
 # Then starts the program, which finds the server at its default address. The protected store needs a Secret
 # Service: when no D-Bus session is running, a private one with an unlocked keyring is started for this run.
+# The program reads its release manifest from the local server; KDS_DEMO_RELEASE=newer makes a server started
+# here offer a newer release, sent slowly enough to watch.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build"
@@ -43,7 +45,12 @@ run() {
     none)
       # The local server prints where it listens and the administrator's phone and password: sign in with them
       # on the bind screen, pick the branch and a station.
-      "$bin/devserver/vemba_devserver" --port "$port" --orders-per-minute "${KDS_DEMO_ORDERS_PER_MINUTE:-2}" &
+      release=""
+      if [ "${KDS_DEMO_RELEASE:-}" = newer ]; then
+        release="--release-newer --release-rate 65536"
+      fi
+      # shellcheck disable=SC2086
+      "$bin/devserver/vemba_devserver" --port "$port" --orders-per-minute "${KDS_DEMO_ORDERS_PER_MINUTE:-2}" $release &
       server=$!
       trap 'kill $server 2>/dev/null' EXIT INT TERM
       tries=0
@@ -66,7 +73,8 @@ run() {
     export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
   fi
   "$bin/host/vemba_kds" --server "http://localhost:$port/api/v1" \
-    --directory "http://127.0.0.1:$port/api/v1" --probe "http://127.0.0.1:$port/generate_204" "$@"
+    --directory "http://127.0.0.1:$port/api/v1" --probe "http://127.0.0.1:$port/generate_204" \
+    --manifest "http://127.0.0.1:$port/manifest.json" "$@"
 }
 
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then

@@ -47,6 +47,8 @@ KdsScreen::KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, 
     connect(&controller, &KdsController::changed, this, &KdsScreen::update);
     connect(&controller.language(), &KelmarLanguage::changed, this, &KdsScreen::languageChanged);
     connect(&themeChoice, &KelmarThemeChoice::changed, this, &KdsScreen::themeChanged);
+    m_updateView = new UpdateView([this]() -> const KelmarStrings & { return strings().common(); }, this);
+    connect(this, &KdsScreen::languageChanged, m_updateView, &UpdateView::refresh);
 }
 
 KdsScreen::~KdsScreen() = default;
@@ -85,8 +87,11 @@ void KdsScreen::setUpdate(KelmarUpdate *update)
     if (m_update)
         disconnect(m_update, nullptr, this, nullptr);
     m_update = update;
-    if (m_update)
+    if (m_update) {
         connect(m_update, &KelmarUpdate::changed, this, &KdsScreen::updateChanged);
+        connect(m_update, &KelmarUpdate::progressChanged, this, &KdsScreen::updateChanged);
+    }
+    m_updateView->setUpdate(update);
     emit updateChanged();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/i18n/strings.h"
+#include "app/ui/update_view.h"
 
 class KdsController;
 class KelmarThemeChoice;
@@ -59,6 +60,8 @@ private:
     Q_PROPERTY(QString appVersion READ appVersion NOTIFY updateChanged)
     Q_PROPERTY(int appBuild READ appBuild NOTIFY updateChanged)
     Q_PROPERTY(bool testServer READ testServer NOTIFY updateChanged)
+    // The update bar and the update covers.
+    Q_PROPERTY(UpdateView *updateView READ updateView CONSTANT)
     // The network's logo (image bytes; empty while there is none) from its theme, for every screen
     // that shows the network's mark.
     Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY networkThemeChanged)
@@ -90,6 +93,7 @@ public:
     QString appVersion() const;
     int appBuild() const;
     bool testServer() const;
+    UpdateView *updateView() const { return m_updateView; }
 
     // The network theme the screens read; may be none (then no logo).
     void setNetworkTheme(NetworkThemeController *networkTheme);
@@ -142,5 +146,6 @@ private:
     bool m_snackError = true;
     QTimer m_snackTimer;
     QPointer<KelmarUpdate> m_update;
+    UpdateView *m_updateView = nullptr;
     QPointer<NetworkThemeController> m_networkTheme;
 };

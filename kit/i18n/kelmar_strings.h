@@ -199,6 +199,21 @@ public:
     Q_INVOKABLE virtual QString changeNetworkTitle() const { return QStringLiteral("Сменить сеть на этом устройстве?"); }
     Q_INVOKABLE virtual QString changeNetworkAction() const { return QStringLiteral("Сменить сеть"); }
 
+    // Updates: the bar, the launch screen and the required-update screen.
+    Q_INVOKABLE virtual QString updateAvailable() const { return QStringLiteral("Есть обновление"); }
+    Q_INVOKABLE virtual QString updateNow() const { return QStringLiteral("Обновить"); }
+    Q_INVOKABLE virtual QString updateLater() const { return QStringLiteral("Позже"); }
+    Q_INVOKABLE virtual QString updating() const { return QStringLiteral("Обновляем"); }
+    Q_INVOKABLE virtual QString updateFailed() const { return QStringLiteral("Не получилось обновить. Попробуйте позже"); }
+    Q_INVOKABLE virtual QString updateInstallingTitle() const { return QStringLiteral("Ставим обновление"); }
+    Q_INVOKABLE virtual QString updateInstallingText() const { return QStringLiteral("Приложение закроется и откроется само, это займёт около минуты"); }
+    Q_INVOKABLE virtual QString updateRequiredTitle() const { return QStringLiteral("Нужна новая версия"); }
+    Q_INVOKABLE virtual QString updateRequiredText() const { return QStringLiteral("Эта версия приложения устарела и больше не работает. Чтобы продолжить работу, обновите приложение"); }
+    Q_INVOKABLE virtual QString updateVersions(const QString &current, const QString &needed) const { return QStringLiteral("Сейчас версия ") + current + QStringLiteral(", нужна ") + needed + QStringLiteral(" или новее"); }
+    Q_INVOKABLE virtual QString updateDownloadFailed() const { return QStringLiteral("Не получилось скачать новую версию. Проверьте интернет и попробуйте ещё раз"); }
+    Q_INVOKABLE virtual QString updateDownloading() const { return QStringLiteral("Скачиваем новую версию"); }
+    Q_INVOKABLE virtual QString checkAgain() const { return QStringLiteral("Проверить ещё раз"); }
+
 protected:
     KelmarStrings() = default;
 

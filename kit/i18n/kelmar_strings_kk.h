@@ -123,6 +123,19 @@ public:
     QString changeNetwork() const override { return QStringLiteral("Осы құрылғыда желіні ауыстыру"); }
     QString changeNetworkTitle() const override { return QStringLiteral("Осы құрылғыда желіні ауыстырасыз ба?"); }
     QString changeNetworkAction() const override { return QStringLiteral("Желіні ауыстыру"); }
+    QString updateAvailable() const override { return QStringLiteral("Жаңарту бар"); }
+    QString updateNow() const override { return QStringLiteral("Жаңарту"); }
+    QString updateLater() const override { return QStringLiteral("Кейінірек"); }
+    QString updating() const override { return QStringLiteral("Жаңартып жатырмыз"); }
+    QString updateFailed() const override { return QStringLiteral("Жаңарту мүмкін болмады. Кейінірек қайталаңыз"); }
+    QString updateInstallingTitle() const override { return QStringLiteral("Жаңартуды орнатып жатырмыз"); }
+    QString updateInstallingText() const override { return QStringLiteral("Қосымша жабылып, өзі қайта ашылады. Бұл шамамен бір минутқа созылады"); }
+    QString updateRequiredTitle() const override { return QStringLiteral("Жаңа нұсқа керек"); }
+    QString updateRequiredText() const override { return QStringLiteral("Қосымшаның бұл нұсқасы ескірді және енді жұмыс істемейді. Жұмысты жалғастыру үшін қосымшаны жаңартыңыз"); }
+    QString updateVersions(const QString &current, const QString &needed) const override { return QStringLiteral("Қазір ") + current + QStringLiteral(" нұсқасы, ") + needed + QStringLiteral(" немесе жаңарағы керек"); }
+    QString updateDownloadFailed() const override { return QStringLiteral("Жаңа нұсқа жүктелмеді. Интернетті тексеріп, қайталап көріңіз"); }
+    QString updateDownloading() const override { return QStringLiteral("Жаңа нұсқаны жүктеп жатырмыз"); }
+    QString checkAgain() const override { return QStringLiteral("Қайта тексеру"); }
 
 private:
     KelmarStringsKk() = default;

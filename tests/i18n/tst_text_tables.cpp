@@ -118,6 +118,7 @@ const QList<Sample> sharedSamples = {
     {"minutesShort", {5}, true},
     {"inMinutes", {5}},
     {"inMinutes", {90}},
+    {"updateVersions", {text("0.1.0"), text("0.2.0")}},
     {"network", {text("Дастархан")}},
     {"lockedFor", {maybeMinutes(std::nullopt)}},
     {"lockedFor", {maybeMinutes(3)}},

@@ -11,6 +11,7 @@
 #include "kit/controls/kelmar_style.h"
 #include "kit/theme/network_theme.h"
 #include "kit/theme/theme_choice.h"
+#include "kit/update/update_installer.h"
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_theme.h"
 #include "app/voice/kds_voice.h"
@@ -18,6 +19,7 @@
 #include "app/voice/voice_strings.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 namespace {
@@ -926,6 +928,53 @@ private slots:
         QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
         const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
         QCOMPARE(f.item(QStringLiteral("page"))->y(), bar->height());
+    }
+
+    void updateBarAndRequiredScreen()
+    {
+        // The local server offers a newer release: once downloaded, the bar offers it above the
+        // station; "Позже" hides it. A minimum above this version covers everything with the
+        // required-update screen; lowered, it goes by itself.
+        UiFixture f;
+        f.pair(f.server->bindStation(f.server->demo().hotStationId));
+        KdsController &c = f.open();
+        QTRY_VERIFY(c.device().has_value());
+        QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
+        QVERIFY(!f.isShown(QStringLiteral("updateBar")));
+        f.server->network().release().settings.makeNewer();
+        KelmarUpdateServices services = kdsUpdateServices(c);
+        const QString manifest = f.server->origin().toString() + QStringLiteral("/manifest.json");
+        services.read = [manifest](const QString &key) -> std::optional<QString> {
+            if (key == KelmarUpdate::manifestUrlKey)
+                return manifest;
+            return std::nullopt;
+        };
+        QTemporaryDir folder;
+        services.installer = std::make_shared<const WindowsUpdateInstaller>(folder.path(), folder.path());
+        f.ui->screen().setUpdate(nullptr);
+        f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
+        f.ui->screen().setUpdate(f.update.get());
+        waitForTask(f.update->check());
+        QCOMPARE(f.update->state(), KelmarUpdate::Ready);
+        QVERIFY(f.waitFor(QStringLiteral("updateBar")));
+        QCOMPARE(f.text(QStringLiteral("updateBarText")), QStringLiteral("Есть обновление"));
+        QVERIFY(f.isShown(QStringLiteral("updateBarAction")));
+        QVERIFY(f.tap(QStringLiteral("updateBarLater")));
+        QVERIFY(f.waitFor(QStringLiteral("updateBar"), false));
+
+        QVERIFY(!f.isShown(QStringLiteral("updateCover")));
+        f.server->network().settings().minKdsVersion = QStringLiteral("0.2.0");
+        waitForTask(f.update->check());
+        QVERIFY(f.waitFor(QStringLiteral("updateCover")));
+        QCOMPARE(f.text(QStringLiteral("updateCoverTitle")), QStringLiteral("Нужна новая версия"));
+        QVERIFY(f.textsIn(f.item(QStringLiteral("updateCover"))).contains(QStringLiteral("Сейчас версия 0.1.0, нужна 0.2.0 или новее")));
+        QVERIFY(!f.item(QStringLiteral("page"))->isEnabled());
+        c.language().choose(QStringLiteral("kk"));
+        QTRY_COMPARE(f.text(QStringLiteral("updateCoverTitle")), QStringLiteral("Жаңа нұсқа керек"));
+        f.server->network().settings().minKdsVersion.clear();
+        QVERIFY(f.tap(QStringLiteral("updateCoverCheckAgain")));
+        QVERIFY(f.waitFor(QStringLiteral("updateCover"), false));
+        QVERIFY(f.item(QStringLiteral("page"))->isEnabled());
     }
 
     void aboutRowsOfEachDevice()

@@ -27,13 +27,15 @@ KelmarWindow {
         value: KdsLayout.textScale(window.width, window.height)
     }
 
-    // The room kept above the page for the test-server bar. On the launch and entry pages it follows
+    // The room kept above the page for the test-server and update bars. On the launch and entry pages it follows
     // the bar at once; on a working screen it is taken when the screen is first shown, and a bar
     // that appears or goes while the screen is shown lays over its top (or leaves its room empty)
     // until the screen changes, so nothing moves under a cook's finger.
     property real barRoom: 0
     readonly property bool pageSettled: screen.screen !== KdsScreen.Launch && screen.screen !== KdsScreen.Bind
-    function takeBarRoom() { barRoom = testServerBar.shown ? testServerBar.implicitRoom : 0 }
+    function takeBarRoom() {
+        barRoom = (testServerBar.shown ? testServerBar.implicitRoom : 0) + (updateBar.shown ? updateBar.implicitRoom : 0)
+    }
     Component.onCompleted: takeBarRoom()
     Connections {
         target: window.screen
@@ -52,6 +54,14 @@ KelmarWindow {
         text: window.screen.texts.common.testServer()
     }
 
+    UpdateBar {
+        id: updateBar
+        z: 1
+        y: testServerBar.height
+        width: parent.width
+        view: window.screen.updateView
+    }
+
     Loader {
         id: page
         objectName: "page"
@@ -61,6 +71,8 @@ KelmarWindow {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         focus: true
+        enabled: !window.screen.updateView.covered
+        Accessible.ignored: window.screen.updateView.covered
         sourceComponent: {
             switch (window.screen.screen) {
             case KdsScreen.Launch: return launchPage
@@ -75,6 +87,12 @@ KelmarWindow {
 
     SnackBar {
         screen: window.screen
+    }
+
+    UpdateCover {
+        z: 2
+        anchors.fill: parent
+        view: window.screen.updateView
     }
 
     // A change of light or dark mode fades from the window's picture before it, over 200 ms.
