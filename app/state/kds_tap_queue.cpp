@@ -113,12 +113,27 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     body.insert(QStringLiteral("clientEventId"), tap.clientEventId);
     body.insert(QStringLiteral("occurredAt"), isoUtc(tap.occurredAt));
 
+    // An earlier tap of the same dish still on its way goes first: this one waits until that one
+    // is taken or queued, so the two reach the server in the order the cook tapped them.
+    QList<std::shared_ptr<SharedRun>> earlier;
+    for (const DishTap &other : std::as_const(m_tapsInFlight))
+        if (other.taskId == tap.taskId && other.item.orderItemId == tap.item.orderItemId
+            && other.item.partNo == tap.item.partNo)
+            if (const auto run = m_tapRuns.value(other.clientEventId))
+                earlier.append(run);
     m_tapsInFlight.append(tap);
+    // Kept in the protected store before it is sent, so a crash meanwhile loses nothing; the
+    // server knows a repeated event by its id.
+    const QueuedAction unsent(tap.taskId, step, body);
+    m_unsent.append(unsent);
     _applyPending();
     m_context.notify();
+    co_await _savePending();
 
     std::exception_ptr failure;
     try {
+        for (const auto &run : std::as_const(earlier))
+            co_await run->settle();
         co_await _flushFirst();
         if (!m_pending.isEmpty() || !state.api) {
             co_await _queue(QueuedAction(tap.taskId, step, body));
@@ -152,6 +167,8 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     }
     const QString id = tap.clientEventId;
     m_tapsInFlight.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
+    if (m_unsent.removeAll(unsent) > 0)
+        co_await _savePending();
     _applyPending();
     m_context.notify();
     if (failure)
@@ -297,11 +314,16 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
 
 QCoro::Task<void> KdsTapQueue::_savePending()
 {
+    // The queue, then the taps on their way that it does not hold yet.
+    QList<QueuedAction> kept = m_pending;
+    for (const QueuedAction &action : std::as_const(m_unsent))
+        if (!kept.contains(action))
+            kept.append(action);
     try {
-        if (m_pending.isEmpty())
+        if (kept.isEmpty())
             co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
         else
-            co_await m_context.secure.write(storedKey::pendingTaps, encodePending(m_pending));
+            co_await m_context.secure.write(storedKey::pendingTaps, encodePending(kept));
     } catch (const std::exception &e) {
         qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
     }

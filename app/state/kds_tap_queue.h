@@ -89,6 +89,8 @@ private:
     QList<QueuedAction> m_pending;
     QList<DishTap> m_taps;
     QList<DishTap> m_tapsInFlight;
+    // The dish taps on their way, as kept in the store until the server has them or they are queued.
+    QList<QueuedAction> m_unsent;
     QSet<QString> m_cancelSeen;
     // Actions the server took since the shown server queue was read, with the number of the last
     // station fetch started before they were taken; a later fetch that succeeds drops them.

@@ -104,6 +104,7 @@ private slots:
     void startMeetsUnreadableDevice();
     void readyFloodDoesNotPutOffPolls();
     void longServerTextIsCut();
+    void quickTapsOnOneDishKeepOrder();
 };
 
 void TestControllerFaults::replayMeetsRefusal_data()
@@ -280,6 +281,41 @@ void TestControllerFaults::longServerTextIsCut()
     QVERIFY(c.message());
     QVERIFY(c.message()->size() <= 500);
     QVERIFY(c.message()->startsWith(QStringLiteral("xxxx")));
+}
+
+void TestControllerFaults::quickTapsOnOneDishKeepOrder()
+{
+    Station s;
+    KdsController &c = s.run();
+    // The first tap meets a server that never answers (a time-out), the second a quick 502.
+    FaultRule hang;
+    hang.action = FaultRule::Action::hang;
+    hang.method = "POST";
+    hang.path = QStringLiteral("/start$");
+    s.server->faults().addRule(Station::once(hang));
+    FaultRule gateway;
+    gateway.action = FaultRule::Action::gateway;
+    gateway.status = 502;
+    gateway.method = "POST";
+    gateway.path = QStringLiteral("/ready$");
+    s.server->faults().addRule(Station::once(gateway));
+
+    auto first = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    // Kept in the store while it is on its way.
+    const QString firstId = KdsControllerTestSeam::taps(c).last().clientEventId;
+    QTRY_VERIFY_WITH_TIMEOUT(!s.stored().isEmpty(), 1000);
+    QCOMPARE(s.stored().first().clientEventId(), firstId);
+    QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
+    auto second = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    waitForTask(std::move(first));
+    waitForTask(std::move(second));
+
+    for (int round = 0; round < 3 && !c.pending().isEmpty(); ++round)
+        waitForTask(c.refresh());
+    QVERIFY(c.pending().isEmpty());
+    QVERIFY(s.stored().isEmpty());
+    QCOMPARE(s.serverDish(0), QStringLiteral("READY"));
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestControllerFaults)
