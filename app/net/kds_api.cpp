@@ -17,6 +17,9 @@ namespace {
 
 const QByteArray kClientName = "kelmar-kds/0.1.0";
 
+// The longest reply body read; a longer one fails the request.
+constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
+
 // The body as a JSON value, or none when it is not valid UTF-8 JSON. An empty body is Undefined.
 std::optional<QJsonValue> tryDecodeJson(const QByteArray &body, QString *problem = nullptr)
 {
@@ -205,6 +208,7 @@ QCoro::Task<QJsonValue> KdsApi::_sendWith(KdsApi self, QByteArray method, QStrin
         headers.emplaceBack("Idempotency-Key", uuidV7().toLatin1());
     if (body)
         request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    request.maxBodyBytes = kMaxReplyBytes;
 
     if (!self.m_client)
         throw TransportError(QNetworkReply::OperationCanceledError,
@@ -215,6 +219,10 @@ QCoro::Task<QJsonValue> KdsApi::_sendWith(KdsApi self, QByteArray method, QStrin
         throw OfflineException(QStringLiteral("HTTP ") + QString::number(response.status));
     kdsHeardServer(response.header("date"));
 
+    // A redirect left unfollowed (to another host or scheme) never reached the kitchen API.
+    if (response.status >= 300 && response.status < 400)
+        throw OfflineException(QStringLiteral("HTTP ") + QString::number(response.status)
+                               + QStringLiteral(": a redirect that is not followed"));
     if (response.status < 400)
         co_return decodeJsonBody(response.body);
 

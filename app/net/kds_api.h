@@ -24,11 +24,13 @@
 // one whenever the address or the token changes. Several calls may be under way at once.
 //
 // Every call gives the decoded JSON reply (QJsonValue::Undefined for an empty body) and throws:
-// - OfflineException: time-out, connection failure, or 502/503/504 without an error envelope;
+// - OfflineException: time-out, connection failure, 502/503/504 without an error envelope, or a
+//   redirect that is not followed (3xx);
 // - ApiException: status 400 or above (server's code, message and details, or "INTERNAL_ERROR"
 //   with the serverError text in the client's language);
 // - FormatError: a success reply that is not JSON;
-// - TransportError: any other transport failure (refused certificate, cancelled request).
+// - TransportError: any other transport failure (refused certificate, cancelled request, a reply
+//   body over 16 MB).
 class KdsApi
 {
 public:

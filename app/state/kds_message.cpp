@@ -25,5 +25,9 @@ QString kdsMessageText(const KdsMessage &message, const Strings &strings)
         text = message.detail;
         break;
     }
+    // What a server said is shown in one status line: a very long text is cut.
+    constexpr qsizetype longest = 500;
+    if (text.size() > longest)
+        text = text.left(longest - 1) + QChar(0x2026);
     return message.afterEdge ? strings.edgeNotice() + QStringLiteral(". ") + text : text;
 }

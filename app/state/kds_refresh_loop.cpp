@@ -18,6 +18,7 @@
 #include "kit/i18n/kelmar_language.h"
 #include "kit/net/api_exception.h"
 #include "kit/net/offline_exception.h"
+#include "kit/net/transport_error.h"
 
 #include <QDebug>
 
@@ -65,18 +66,18 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
                 co_await state.api->get(QStringLiteral("/kds/stations/") + d.stationId.value_or(QString()) +
                                             QStringLiteral("/tasks"),
                                         query);
-            const StationQueue fresh = StationQueue::fromJson(reply.toObject());
+            const StationQueue fresh = StationQueue::fromJson(_object(reply));
             state.serverQueue = fresh;
             state.queue = fresh;
             m_taps._fetched(started);
             co_await _loadStaff();
         } else if (d.kind == u"ASSEMBLY") {
             const QJsonValue reply = co_await state.api->get(QStringLiteral("/kds/assembly"), query);
-            state.assembly = assemblyFromJson(reply.toObject());
+            state.assembly = assemblyFromJson(_object(reply));
             co_await _loadStaff();
         } else {
             const QJsonValue reply = co_await state.api->get(QStringLiteral("/status-board"), query);
-            state.board = Board::fromJson(reply.toObject());
+            state.board = Board::fromJson(_object(reply));
         }
         state.online = true;
         state.updatedAt = kdsNow();
@@ -101,14 +102,33 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
             state.lastError = m_edge._withEdge(e.userMessage(m_context.strings().common()));
             state.message = state.lastError;
         }
-    } catch (const DecodeError &e) {
-        // An answer the screen cannot read: keep the data shown and say something went wrong.
-        qDebug().noquote() << "KDS: unreadable answer:" << e.what();
+    } catch (const TransportError &e) {
+        // The branch edge refusing the handshake is the edge out of reach: work around it.
+        if (!e.cancelled() && m_edge.onBranchEdge()) {
+            state.online = false;
+            detach(m_edge._followMove(), "follow a moved server");
+        } else {
+            qDebug().noquote() << "KDS: refresh failed:" << e.what();
+            state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
+            state.message = state.lastError;
+        }
+    } catch (const std::exception &e) {
+        // An answer the screen cannot read, or a transport failure: keep the data shown and say
+        // something went wrong.
+        qDebug().noquote() << "KDS: refresh failed:" << e.what();
+        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
+        state.message = state.lastError;
+    } catch (...) {
+        qDebug().noquote() << "KDS: refresh failed";
         state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
         state.message = state.lastError;
     }
     if (revoked) {
-        co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
+        try {
+            co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "KDS: the device is not forgotten:" << e.what();
+        }
         co_return;
     }
     m_taps._applyPending();
@@ -134,10 +154,46 @@ QCoro::Task<void> KdsRefreshLoop::_resume()
             state.message = state.lastError;
             _schedulePoll();
         }
+    } catch (const TransportError &e) {
+        if (!e.cancelled() && m_edge.onBranchEdge()) {
+            // The branch edge refusing the handshake: out of reach, as when it does not answer.
+            state.online = false;
+            state.message = KdsMessage(KdsMessage::Key::noServerRetrying);
+            detach(m_edge._followMove(), "follow a moved server");
+        } else {
+            qDebug().noquote() << "KDS: start failed:" << e.what();
+            state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
+            state.message = state.lastError;
+        }
+        _schedulePoll();
+    } catch (const std::exception &e) {
+        // Anything else (an untrusted certificate, an unreadable device record): say so and try
+        // again with the next poll rather than stay on the launch view.
+        qDebug().noquote() << "KDS: start failed:" << e.what();
+        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
+        state.message = state.lastError;
+        _schedulePoll();
+    } catch (...) {
+        qDebug().noquote() << "KDS: start failed";
+        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
+        state.message = state.lastError;
+        _schedulePoll();
     }
-    if (revoked)
-        co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
+    if (revoked) {
+        try {
+            co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "KDS: the device is not forgotten:" << e.what();
+        }
+    }
     m_context.notify();
+}
+
+QJsonObject KdsRefreshLoop::_object(const QJsonValue &reply)
+{
+    if (!reply.isObject())
+        throw DecodeError(QStringLiteral("(reply)"), QStringLiteral("not a JSON object"));
+    return reply.toObject();
 }
 
 QCoro::Task<void> KdsRefreshLoop::_loadDevice()
@@ -146,7 +202,7 @@ QCoro::Task<void> KdsRefreshLoop::_loadDevice()
     if (!state.api)
         co_return;
     const QJsonValue reply = co_await state.api->get(QStringLiteral("/devices/me"));
-    state.device = DeviceInfo::fromJson(reply.toObject());
+    state.device = DeviceInfo::fromJson(_object(reply));
     m_deviceCheckedAt = QDateTime::currentDateTime();
     co_await m_edge._useBranchEdge();
     if (state.device && state.screenTheme != state.device->screenTheme) {
@@ -240,9 +296,14 @@ void KdsRefreshLoop::_onRealtimeMessage(const QJsonObject &message)
 {
     const QString type = message.value(QStringLiteral("type")).toString();
     if (type == u"ready") {
+        // The channel is live: polls grow sparser. Only the first "ready" of a channel sets the
+        // timer anew; repeated ones never put off a poll that is due.
+        const bool wasLive = m_live;
         m_live = true;
-        _schedulePoll();
-        m_context.notify();
+        if (!wasLive || !m_pollTimer.isActive())
+            _schedulePoll();
+        if (!wasLive)
+            m_context.notify();
     } else if (type == u"event") {
         m_eventTimer.stop();
         m_eventTimer.start(m_eventDebounce);

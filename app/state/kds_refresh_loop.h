@@ -41,6 +41,9 @@ public:
     QCoro::Task<void> _resume();
     // Loads "/devices/me", then refreshes and starts polling and the live channel.
     QCoro::Task<void> _loadDevice();
+    KdsEdgeRoute &_edgeRoute() const { return m_edge; }
+    // The reply as an object; anything else is an answer the screen cannot read.
+    static QJsonObject _object(const QJsonValue &reply);
     // (Re)starts the periodic poll.
     void _schedulePoll();
     // (Re)opens the live channel.

@@ -13,7 +13,9 @@
 #include "app/state/shared_run.h"
 #include "app/state/stored_keys.h"
 #include "kit/net/api_exception.h"
+#include "kit/net/format_error.h"
 #include "kit/net/offline_exception.h"
+#include "kit/net/transport_error.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -111,19 +113,34 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     body.insert(QStringLiteral("clientEventId"), tap.clientEventId);
     body.insert(QStringLiteral("occurredAt"), isoUtc(tap.occurredAt));
 
+    // An earlier tap of the same dish still on its way goes first: this one waits until that one
+    // is taken or queued, so the two reach the server in the order the cook tapped them.
+    QList<std::shared_ptr<SharedRun>> earlier;
+    for (const DishTap &other : std::as_const(m_tapsInFlight))
+        if (other.taskId == tap.taskId && other.item.orderItemId == tap.item.orderItemId
+            && other.item.partNo == tap.item.partNo)
+            if (const auto run = m_tapRuns.value(other.clientEventId))
+                earlier.append(run);
     m_tapsInFlight.append(tap);
+    // Kept in the protected store before it is sent, so a crash meanwhile loses nothing; the
+    // server knows a repeated event by its id.
+    const QueuedAction unsent(tap.taskId, step, body);
+    m_unsent.append(unsent);
     _applyPending();
     m_context.notify();
+    co_await _savePending();
 
     std::exception_ptr failure;
     try {
+        for (const auto &run : std::as_const(earlier))
+            co_await run->settle();
         co_await _flushFirst();
         if (!m_pending.isEmpty() || !state.api) {
             co_await _queue(QueuedAction(tap.taskId, step, body));
         } else {
             bool queue = false;
             try {
-                co_await state.api->post(taskPath(tap.taskId, step), body);
+                co_await _post(taskPath(tap.taskId, step), body);
                 state.online = true;
                 _taken(QueuedAction(tap.taskId, step, body));
             } catch (const OfflineException &) {
@@ -150,6 +167,8 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     }
     const QString id = tap.clientEventId;
     m_tapsInFlight.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
+    if (m_unsent.removeAll(unsent) > 0)
+        co_await _savePending();
     _applyPending();
     m_context.notify();
     if (failure)
@@ -189,7 +208,7 @@ QCoro::Task<void> KdsTapQueue::_act(QString taskId, QString step, QJsonObject ex
     }
     bool queue = false;
     try {
-        co_await state.api->post(taskPath(taskId, step), body);
+        co_await _post(taskPath(taskId, step), body);
         state.online = true;
         _taken(QueuedAction(taskId, step, body));
     } catch (const OfflineException &) {
@@ -206,6 +225,29 @@ QCoro::Task<void> KdsTapQueue::_act(QString taskId, QString step, QJsonObject ex
     co_await m_loop.refresh();
 }
 
+bool KdsTapQueue::_mayYetSucceed(int status)
+{
+    return status >= 500 || status == 408 || status == 429 || status < 400;
+}
+
+QCoro::Task<void> KdsTapQueue::_post(QString path, QJsonObject body)
+{
+    const std::optional<KdsApi> api = m_context.state.api;
+    if (!api)
+        throw OfflineException(QStringLiteral("no server"));
+    try {
+        co_await api->post(path, body);
+    } catch (const FormatError &e) {
+        // A success status with a body that cannot be read: the server took the action.
+        qDebug().noquote() << "KDS: unreadable answer to an accepted action:" << e.what();
+    } catch (const TransportError &e) {
+        // The branch edge refusing the handshake (its certificate changed) is an edge out of reach.
+        if (e.cancelled() || !m_loop._edgeRoute().onBranchEdge())
+            throw;
+        throw OfflineException(e.toString());
+    }
+}
+
 QCoro::Task<void> KdsTapQueue::_flushFirst()
 {
     if (m_pending.isEmpty())
@@ -214,6 +256,11 @@ QCoro::Task<void> KdsTapQueue::_flushFirst()
         co_await _flush();
     } catch (const OfflineException &) {
         m_context.state.online = false;
+    } catch (const ApiException &e) {
+        if (e.status() != 401)
+            throw;
+        // The queue is kept and the new action joins it; the refresh handles the refused token.
+        detach(m_loop.refresh(), "refresh");
     }
 }
 
@@ -241,16 +288,23 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
         QJsonObject body = action.body;
         body.insert(QStringLiteral("offline"), true);
         try {
-            co_await state.api->post(taskPath(action.taskId, action.step), body);
+            co_await _post(taskPath(action.taskId, action.step), body);
             state.online = true;
             _taken(action);
         } catch (const ApiException &e) {
             if (action.dishStep() && KdsEdgeRoute::_edgeWithout(e))
                 throw OfflineException(e.toString());
+            // The device token refused: the queue stays for the screen bound again.
+            if (e.status() == 401)
+                throw;
+            // A server fault, too many requests or a time-out: the action may yet succeed, so it
+            // stays first in the queue and the next round tries again.
+            if (_mayYetSucceed(e.status()))
+                co_return;
             state.message = KdsMessage(KdsMessage::Key::notApplied, e.userMessage(m_context.strings().common()));
         }
-        // Sent or dropped: the action leaves the queue. It is still the first one, as only this
-        // replay removes actions from the front and undo waits for the replay to end.
+        // Sent or refused for good: the action leaves the queue. It is still the first one, as only
+        // this replay removes actions from the front and undo waits for the replay to end.
         const qsizetype at = m_pending.indexOf(action);
         if (at >= 0)
             m_pending.removeAt(at);
@@ -260,11 +314,16 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
 
 QCoro::Task<void> KdsTapQueue::_savePending()
 {
+    // The queue, then the taps on their way that it does not hold yet.
+    QList<QueuedAction> kept = m_pending;
+    for (const QueuedAction &action : std::as_const(m_unsent))
+        if (!kept.contains(action))
+            kept.append(action);
     try {
-        if (m_pending.isEmpty())
+        if (kept.isEmpty())
             co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
         else
-            co_await m_context.secure.write(storedKey::pendingTaps, encodePending(m_pending));
+            co_await m_context.secure.write(storedKey::pendingTaps, encodePending(kept));
     } catch (const std::exception &e) {
         qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
     }

@@ -74,6 +74,10 @@ private:
     QCoro::Task<void> _flushQueue();
     // Replays the queue before a new action when something waits; unreachable only marks offline.
     QCoro::Task<void> _flushFirst();
+    // A refused action with this status may succeed when sent again (5xx, 408, 429).
+    static bool _mayYetSucceed(int status);
+    // Sends one action; a success whose body cannot be read still counts as taken.
+    QCoro::Task<void> _post(QString path, QJsonObject body);
     QCoro::Task<void> _queue(QueuedAction action);
     void _taken(const QueuedAction &action);
     QCoro::Task<void> _savePending();
@@ -85,6 +89,8 @@ private:
     QList<QueuedAction> m_pending;
     QList<DishTap> m_taps;
     QList<DishTap> m_tapsInFlight;
+    // The dish taps on their way, as kept in the store until the server has them or they are queued.
+    QList<QueuedAction> m_unsent;
     QSet<QString> m_cancelSeen;
     // Actions the server took since the shown server queue was read, with the number of the last
     // station fetch started before they were taken; a later fetch that succeeds drops them.

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr quint64 kMaxMessageBytes = 1024 * 1024;
+
 // The live channel over one WebSocket.
 class WebSocketStream : public RealtimeStream
 {
@@ -16,6 +18,9 @@ public:
         : m_token(token)
     {
         pinWebSocket(&m_socket);
+        // A longer message ends the channel rather than the memory of the screen.
+        m_socket.setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+        m_socket.setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
         connect(&m_socket, &QWebSocket::connected, this, [this] {
             const QJsonObject auth{{QStringLiteral("type"), QStringLiteral("auth")},
                                    {QStringLiteral("authorization"), QStringLiteral("Device ") + m_token}};

@@ -356,9 +356,9 @@ private slots:
                  QJsonValue(QJsonObject{{QStringLiteral("here"), true}}));
         QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Device dev-token"));
 
-        // The device token never travels to another server: such a redirect comes back as the
-        // reply it is (here without a body).
-        QCOMPARE(waitForTask(api().get(QStringLiteral("/away"))), QJsonValue(QJsonValue::Undefined));
+        // The device token never travels to another server, and a redirect not followed never
+        // reached the kitchen API: the request fails as if no server answered.
+        QVERIFY(taskFailure<OfflineException>(api().get(QStringLiteral("/away")), 5s));
         QCOMPARE(other.requests().size(), 0);
     }
 

@@ -71,6 +71,7 @@ private slots:
     void unusableEdgeNeverUsed_data();
     void unusableEdgeNeverUsed();
     void followsMovedNetwork();
+    void refusedHandshakeAtEdgeFailsOverAndQueues();
 };
 
 void TestControllerEdge::switchesToPinnedEdge()
@@ -213,6 +214,35 @@ void TestControllerEdge::followsMovedNetwork()
     QTRY_VERIFY_WITH_TIMEOUT(c.online() && c.live(), 5000);
     QCOMPARE(moved.realtime().authenticatedCount(), 1);
     QCOMPARE(c.api()->route(), QStringLiteral("CLOUD"));
+}
+
+void TestControllerEdge::refusedHandshakeAtEdgeFailsOverAndQueues()
+{
+    EdgeStation s;
+    s.startEdge();
+    const devserver::SeededOrder order = s.server->addOrder(s.server->demo().hotStationId, {QStringLiteral("Плов")});
+    const QString taskId = order.taskOfStation.value(s.server->demo().hotStationId);
+    KdsControllerOptions options = EdgeStation::options();
+    options.deviceRecheck = 60s;
+    KdsController &c = s.build(std::move(options));
+    s.start();
+    QVERIFY(c.onBranchEdge());
+    const auto task = std::find_if(c.queue().active.cbegin(), c.queue().active.cend(),
+                                   [&taskId](const KitchenTask &t) { return t.id == taskId; });
+    QVERIFY(task != c.queue().active.cend());
+    const KitchenTask shown = *task;
+
+    // The edge now shows a certificate other than the pinned one: its handshake is refused.
+    currentEdgeFingerprint = TestCertificate::generate().fingerprint();
+    waitForTask(c.markDish(shown, shown.items.first()));
+    QCOMPARE(c.pending().size(), 1);
+    waitForTask(c.refresh());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.onBranchEdge(), 5000);
+    QVERIFY(c.edgeAway());
+    QCOMPARE(c.serverUrl(), s.server->base());
+    waitForTask(c.refresh());
+    QVERIFY(c.pending().isEmpty());
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestControllerEdge)

@@ -1,0 +1,322 @@
+// Taps, refreshes and start-up against a misbehaving server: nothing a cook taps is lost, the screen
+// keeps its data, and no failure escapes a refresh, a start or a tap.
+#include "server_fixture.h"
+
+#include "app/state/kds_message.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using devserver::FaultRule;
+
+namespace {
+
+QByteArray envelope(const QByteArray &code, const QByteArray &message)
+{
+    return "{\"error\":{\"code\":\"" + code + "\",\"message\":\"" + message + "\"}}";
+}
+
+// A station with one order of two dishes.
+struct Station : ServerFixture
+{
+    devserver::SeededOrder order;
+    QString taskId;
+
+    Station()
+    {
+        order = server->addOrder(server->demo().hotStationId, {QStringLiteral("Плов"), QStringLiteral("Лагман")});
+        taskId = order.taskOfStation.value(server->demo().hotStationId);
+        pair(server->bindStation(server->demo().hotStationId));
+    }
+
+    KdsController &run(KdsControllerOptions options = quick())
+    {
+        KdsController &c = build(std::move(options));
+        start();
+        return c;
+    }
+
+    const KitchenTask *shown(const KdsController &c) const
+    {
+        for (const QList<KitchenTask> *list : {&c.queue().active, &c.queue().recentlyReady})
+            for (const KitchenTask &t : *list)
+                if (t.id == taskId)
+                    return &t;
+        return nullptr;
+    }
+
+    QString serverDish(int index) const
+    {
+        return server->task(taskId).value(QStringLiteral("items")).toArray().at(index).toObject().value(QStringLiteral("status")).toString();
+    }
+
+    QList<QueuedAction> stored() const
+    {
+        const QString text = secure->values.value(QStringLiteral("pendingTaps"));
+        return text.isEmpty() ? QList<QueuedAction>{} : decodePending(text);
+    }
+
+    // Taps the first dish while no server answers: one tap waits in the queue.
+    void queueOneTap(KdsController &c)
+    {
+        server->front().stopListening();
+        waitForTask(c.markDish(*shown(c), shown(c)->items.first()));
+        QCOMPARE(c.pending().size(), 1);
+        QVERIFY(server->front().resumeListening());
+    }
+
+    static FaultRule once(FaultRule rule)
+    {
+        rule.times = 1;
+        return rule;
+    }
+};
+
+// The live channel of a server that says "ready" again and again.
+class ReadyFlood : public RealtimeStream
+{
+public:
+    explicit ReadyFlood(std::chrono::milliseconds every)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { emit message(QJsonObject{{QStringLiteral("type"), QStringLiteral("ready")}}); });
+        m_timer.start(every);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestControllerFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replayMeetsRefusal_data();
+    void replayMeetsRefusal();
+    void replayMeetsRevokedTokenKeepsQueue();
+    void tapMeetsRedirect_data();
+    void tapMeetsRedirect();
+    void appliedTapThenUnreadableRefresh();
+    void refreshReplyNotObject_data();
+    void refreshReplyNotObject();
+    void startMeetsUnreadableDevice();
+    void readyFloodDoesNotPutOffPolls();
+    void longServerTextIsCut();
+    void quickTapsOnOneDishKeepOrder();
+};
+
+void TestControllerFaults::replayMeetsRefusal_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("keptForNextRound");
+    QTest::newRow("500 server fault") << 500 << true;
+    QTest::newRow("503 with an error envelope") << 503 << true;
+    QTest::newRow("429 too many requests") << 429 << true;
+    QTest::newRow("408 request time-out") << 408 << true;
+    QTest::newRow("409 conflict") << 409 << false;
+    QTest::newRow("422 refused") << 422 << false;
+}
+
+void TestControllerFaults::replayMeetsRefusal()
+{
+    QFETCH(int, status);
+    QFETCH(bool, keptForNextRound);
+    Station s;
+    KdsController &c = s.run();
+    s.queueOneTap(c);
+    s.server->faults().addRule(Station::once(ServerFixture::answer("POST", QStringLiteral("/start$"), status,
+                                                                   envelope("BUSY", "Сервер занят"))));
+    waitForTask(c.refresh());
+    QCOMPARE(s.serverDish(0), QStringLiteral("WAITING"));
+    if (keptForNextRound) {
+        QCOMPARE(c.pending().size(), 1);
+        QCOMPARE(s.stored().size(), 1);
+        QVERIFY(s.shown(c)->items.first().pending);
+        // The next round sends it, once.
+        waitForTask(c.refresh());
+        QVERIFY(c.pending().isEmpty());
+        QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+        QCOMPARE(s.server->appliedEvents(s.device.id).size(), 1);
+    } else {
+        QVERIFY(c.pending().isEmpty());
+        QVERIFY(s.stored().isEmpty());
+        QVERIFY(c.message());
+        QVERIFY(c.message()->contains(QStringLiteral("Сервер занят")));
+    }
+}
+
+void TestControllerFaults::replayMeetsRevokedTokenKeepsQueue()
+{
+    Station s;
+    KdsController &c = s.run();
+    s.queueOneTap(c);
+    const QString eventId = c.pending().first().clientEventId();
+    s.server->faults().addRule(ServerFixture::answer(QByteArray(), QString(), 401,
+                                                     envelope("UNAUTHORIZED", "Устройство отвязано")));
+    waitForTask(c.refresh());
+    // The device is forgotten, the queue is not.
+    QVERIFY(!c.device());
+    QCOMPARE(c.pending().size(), 1);
+    QCOMPARE(c.pending().first().clientEventId(), eventId);
+    QCOMPARE(s.stored().size(), 1);
+    QVERIFY(s.server->appliedEvents(s.device.id).isEmpty());
+}
+
+void TestControllerFaults::tapMeetsRedirect_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("302") << 302;
+    QTest::newRow("307") << 307;
+}
+
+void TestControllerFaults::tapMeetsRedirect()
+{
+    QFETCH(int, status);
+    Station s;
+    KdsController &c = s.run();
+    s.server->faults().addRule(Station::once(ServerFixture::answer("POST", QStringLiteral("/start$"), status, QByteArray())));
+    waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.first()));
+    // Not taken for a success: the tap waits in the queue, shown as waiting.
+    QCOMPARE(s.serverDish(0), QStringLiteral("WAITING"));
+    QCOMPARE(c.pending().size(), 1);
+    QVERIFY(s.shown(c)->items.first().pending);
+    waitForTask(c.refresh());
+    QVERIFY(c.pending().isEmpty());
+    QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 1);
+}
+
+void TestControllerFaults::appliedTapThenUnreadableRefresh()
+{
+    Station s;
+    KdsController &c = s.run();
+    FaultRule rule;
+    rule.action = FaultRule::Action::nonJson;
+    rule.method = "GET";
+    rule.path = QStringLiteral("/tasks$");
+    rule.times = 1;
+    s.server->faults().addRule(rule);
+    bool failed = false;
+    try {
+        waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.first()));
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    QVERIFY(!failed);
+    QVERIFY(c.pending().isEmpty());
+    QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+    QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 1);
+}
+
+void TestControllerFaults::refreshReplyNotObject_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("array") << QByteArray("[]");
+    QTest::newRow("number") << QByteArray("42");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("not JSON") << QByteArray("<html>ok</html>");
+    QTest::newRow("over 16 MB") << QByteArray("{\"x\":\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"}");
+}
+
+void TestControllerFaults::refreshReplyNotObject()
+{
+    QFETCH(QByteArray, body);
+    Station s;
+    KdsController &c = s.run();
+    QVERIFY(s.shown(c));
+    s.server->faults().addRule(ServerFixture::answer("GET", QStringLiteral("/tasks$"), 200, body));
+    waitForTask(c.refresh());
+    // The last good data stays, and the screen says the reply was not understood.
+    QVERIFY(s.shown(c));
+    QCOMPARE(s.shown(c)->items.size(), 2);
+    // An oversized reply is a failed request: told as an error or as no server.
+    QVERIFY(c.message() || !c.online());
+}
+
+void TestControllerFaults::startMeetsUnreadableDevice()
+{
+    Station s;
+    s.server->faults().addRule(Station::once(ServerFixture::answer("GET", QStringLiteral("/devices/me$"), 200,
+                                                                   "{\"kind\": null}")));
+    KdsController &c = s.build(ServerFixture::quick());
+    bool failed = false;
+    try {
+        s.start();
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    QVERIFY(!failed);
+    QVERIFY(c.message());
+    // The polls go on and load the device once the server answers properly.
+    QTRY_VERIFY_WITH_TIMEOUT(c.device().has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.shown(c) != nullptr, 5000);
+}
+
+void TestControllerFaults::readyFloodDoesNotPutOffPolls()
+{
+    Station s;
+    KdsControllerOptions options = ServerFixture::quick();
+    options.pollEvery = 1000ms;
+    options.realtime = [](const QUrl &, const QString &) -> std::unique_ptr<RealtimeStream> {
+        return std::make_unique<ReadyFlood>(200ms);
+    };
+    KdsController &c = s.run(std::move(options));
+    QVERIFY(s.shown(c));
+    const int before = s.requestsTo(QStringLiteral("/tasks"));
+    // "ready" five times a poll period: the polls still come.
+    QTRY_VERIFY_WITH_TIMEOUT(s.requestsTo(QStringLiteral("/tasks")) >= before + 2, 8000);
+}
+
+void TestControllerFaults::longServerTextIsCut()
+{
+    Station s;
+    KdsController &c = s.run();
+    const QByteArray text(200000, 'x');
+    s.server->faults().addRule(ServerFixture::answer("GET", QStringLiteral("/tasks$"), 409, envelope("CONFLICT", text)));
+    waitForTask(c.refresh());
+    QVERIFY(c.message());
+    QVERIFY(c.message()->size() <= 500);
+    QVERIFY(c.message()->startsWith(QStringLiteral("xxxx")));
+}
+
+void TestControllerFaults::quickTapsOnOneDishKeepOrder()
+{
+    Station s;
+    KdsController &c = s.run();
+    // The first tap meets a server that never answers (a time-out), the second a quick 502.
+    FaultRule hang;
+    hang.action = FaultRule::Action::hang;
+    hang.method = "POST";
+    hang.path = QStringLiteral("/start$");
+    s.server->faults().addRule(Station::once(hang));
+    FaultRule gateway;
+    gateway.action = FaultRule::Action::gateway;
+    gateway.status = 502;
+    gateway.method = "POST";
+    gateway.path = QStringLiteral("/ready$");
+    s.server->faults().addRule(Station::once(gateway));
+
+    auto first = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    // Kept in the store while it is on its way.
+    const QString firstId = KdsControllerTestSeam::taps(c).last().clientEventId;
+    QTRY_VERIFY_WITH_TIMEOUT(!s.stored().isEmpty(), 1000);
+    QCOMPARE(s.stored().first().clientEventId(), firstId);
+    QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
+    auto second = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    waitForTask(std::move(first));
+    waitForTask(std::move(second));
+
+    for (int round = 0; round < 3 && !c.pending().isEmpty(); ++round)
+        waitForTask(c.refresh());
+    QVERIFY(c.pending().isEmpty());
+    QVERIFY(s.stored().isEmpty());
+    QCOMPARE(s.serverDish(0), QStringLiteral("READY"));
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestControllerFaults)
+#include "tst_controller_faults.moc"
