@@ -79,7 +79,7 @@ echo "== end to end against the local server"
 serve() {
   log=$1
   shift
-  "$root/build/devserver/vemba_devserver" --port 0 --quiet "$@" >"$log" 2>&1 &
+  "$root/build/devserver/vemba_devserver" --port 0 --quiet --in-memory "$@" >"$log" 2>&1 &
   servers="$servers $!"
   for _ in $(seq 100); do
     grep -q "^network " "$log" && break
