@@ -234,6 +234,30 @@ public:
         return QStringLiteral("Басқа");
     }
 
+    QString voiceTitle() const override { return QStringLiteral("Дауыс"); }
+    QString voiceBranchOff() const override { return QStringLiteral("Филиалда дауыс өшірулі. Оны әкімші Vemba Бизнесте қосады: «Филиал және құрылғылар»"); }
+    QString voiceBranchOn(qint64 count) const override
+    {
+        return QStringLiteral("Филиал дауысты қосты: ")
+            + (count == 0 ? QStringLiteral("әзірге бірде-бір оқиға жоқ") : QString::number(count) + QStringLiteral(" оқиға"));
+    }
+    QString voiceOnHere() const override { return QStringLiteral("Осы экранда сөйлеу"); }
+    QString voiceWay(const QString &language, const QString &way) const override
+    {
+        if (way == u"russian")
+            return QStringLiteral("Бұл құрылғыда қазақша дауыс жоқ. Экран орысша сөйлейді");
+        if (way == u"soundOnly")
+            return QStringLiteral("Бұл құрылғыда дауыс жоқ. Экран тек дыбыс береді");
+        return language == u"kk" ? QStringLiteral("Экран құрылғы дауысымен қазақша сөйлейді")
+                                 : QStringLiteral("Экран құрылғы дауысымен орысша сөйлейді");
+    }
+    QString voiceVolume() const override { return QStringLiteral("Дыбыс деңгейі"); }
+    QString voiceQuiet() const override { return QStringLiteral("Тыныш сағаттар"); }
+    QString voiceQuietNote() const override { return QStringLiteral("Бұл сағаттарда экран үндемейді"); }
+    QString voiceFrom() const override { return QStringLiteral("Бастап"); }
+    QString voiceTo() const override { return QStringLiteral("Дейін"); }
+    QString voiceListen() const override { return QStringLiteral("Тыңдау"); }
+
 private:
     KkStrings() = default;
 };

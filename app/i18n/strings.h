@@ -291,6 +291,33 @@ public:
         return QStringLiteral("Другое");
     }
 
+    // The voice settings sheet. `way` is how the screen speaks: "asShown", "russian" (no Kazakh
+    // voice on the device) or "soundOnly" (no voice at all); `language` the interface language.
+    Q_INVOKABLE virtual QString voiceTitle() const { return QStringLiteral("Голос"); }
+    Q_INVOKABLE virtual QString voiceBranchOff() const { return QStringLiteral("Голос выключен для филиала. Его включает администратор в Vemba Бизнес: «Филиал и устройства»"); }
+    Q_INVOKABLE virtual QString voiceBranchOn(qint64 count) const
+    {
+        return QStringLiteral("Филиал включил голос: ")
+            + (count == 0 ? QStringLiteral("пока ни одного события")
+                          : QString::number(count) + u' ' + ruPlural(count, QStringLiteral("событие"), QStringLiteral("события"), QStringLiteral("событий")));
+    }
+    Q_INVOKABLE virtual QString voiceOnHere() const { return QStringLiteral("Говорить на этом экране"); }
+    Q_INVOKABLE virtual QString voiceWay(const QString &language, const QString &way) const
+    {
+        if (way == u"russian")
+            return QStringLiteral("На этом устройстве нет казахского голоса. Экран будет говорить по-русски");
+        if (way == u"soundOnly")
+            return QStringLiteral("На этом устройстве нет голоса. Экран будет подавать только звук");
+        return language == u"kk" ? QStringLiteral("Экран говорит по-казахски голосом устройства")
+                                 : QStringLiteral("Экран говорит по-русски голосом устройства");
+    }
+    Q_INVOKABLE virtual QString voiceVolume() const { return QStringLiteral("Громкость"); }
+    Q_INVOKABLE virtual QString voiceQuiet() const { return QStringLiteral("Тихие часы"); }
+    Q_INVOKABLE virtual QString voiceQuietNote() const { return QStringLiteral("В эти часы экран молчит"); }
+    Q_INVOKABLE virtual QString voiceFrom() const { return QStringLiteral("С"); }
+    Q_INVOKABLE virtual QString voiceTo() const { return QStringLiteral("До"); }
+    Q_INVOKABLE virtual QString voiceListen() const { return QStringLiteral("Прослушать"); }
+
 protected:
     Strings() = default;
 

@@ -11,7 +11,7 @@
 #include "app/ui/remake_form.h"
 #include "app/ui/stop_list_form.h"
 #include "app/ui/voice_form.h"
-#include "app/voice/voice_strings.h"
+#include "app/i18n/strings.h"
 #include "kit/i18n/kelmar_language.h"
 
 #include <QJSEngine>
@@ -239,7 +239,7 @@ QVariantList TopBarModel::entries() const
     };
     return {entry("menuLanguage", s.screenLanguage(), "translate"),
             entry("menuTheme", s.screenThemeTitle(), "contrast"),
-            entry("menuVoice", voiceStringsFor(m_screen->controller().language().code()).voiceTitle(), "speaker"),
+            entry("menuVoice", stringsFor(m_screen->controller().language().code()).voiceTitle(), "speaker"),
             entry("menuAbout", s.common().aboutTitle(), "info"),
             entry("menuRefresh", s.refresh(), "refresh"),
             entry("unpair", s.unpair(), "linkOff"),

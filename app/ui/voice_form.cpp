@@ -5,7 +5,7 @@
 #include "app/state/shared_run.h"
 #include "app/ui/kds_screen.h"
 #include "app/voice/kds_voice.h"
-#include "app/voice/voice_strings.h"
+#include "app/i18n/strings.h"
 #include "kit/i18n/kelmar_language.h"
 
 #include <cmath>
@@ -31,12 +31,12 @@ QString VoiceForm::language() const
 
 QString VoiceForm::title() const
 {
-    return voiceStringsFor(language()).voiceTitle();
+    return stringsFor(language()).voiceTitle();
 }
 
 QString VoiceForm::branchLine() const
 {
-    const VoiceStrings &s = voiceStringsFor(language());
+    const Strings &s = stringsFor(language());
     const auto &device = m_screen.controller().device();
     const auto &phrases = device ? device->voice : voice().phrases();
     return phrases ? s.voiceBranchOn(phrases->size()) : s.voiceBranchOff();
@@ -44,7 +44,7 @@ QString VoiceForm::branchLine() const
 
 QString VoiceForm::onHereText() const
 {
-    return voiceStringsFor(language()).voiceOnHere();
+    return stringsFor(language()).voiceOnHere();
 }
 
 bool VoiceForm::on() const
@@ -55,12 +55,12 @@ bool VoiceForm::on() const
 QString VoiceForm::wayLine() const
 {
     const QString code = language();
-    return voiceStringsFor(code).voiceWay(code, voice().wayFor(code));
+    return stringsFor(code).voiceWay(code, voiceWayCode(voice().wayFor(code)));
 }
 
 QString VoiceForm::volumeText() const
 {
-    return voiceStringsFor(language()).voiceVolume();
+    return stringsFor(language()).voiceVolume();
 }
 
 double VoiceForm::volume() const
@@ -75,12 +75,12 @@ QString VoiceForm::volumeLabel() const
 
 QString VoiceForm::quietText() const
 {
-    return voiceStringsFor(language()).voiceQuiet();
+    return stringsFor(language()).voiceQuiet();
 }
 
 QString VoiceForm::quietNote() const
 {
-    return voiceStringsFor(language()).voiceQuietNote();
+    return stringsFor(language()).voiceQuietNote();
 }
 
 bool VoiceForm::quiet() const
@@ -90,12 +90,12 @@ bool VoiceForm::quiet() const
 
 QString VoiceForm::fromText() const
 {
-    return voiceStringsFor(language()).voiceFrom();
+    return stringsFor(language()).voiceFrom();
 }
 
 QString VoiceForm::toText() const
 {
-    return voiceStringsFor(language()).voiceTo();
+    return stringsFor(language()).voiceTo();
 }
 
 int VoiceForm::quietFrom() const
@@ -124,7 +124,7 @@ bool VoiceForm::canListen() const
 
 QString VoiceForm::listenText() const
 {
-    return voiceStringsFor(language()).voiceListen();
+    return stringsFor(language()).voiceListen();
 }
 
 void VoiceForm::setOn(bool on)

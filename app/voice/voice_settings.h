@@ -12,6 +12,20 @@ enum class VoiceWay {
     soundOnly, // no usable voice: the alert sound only
 };
 
+// The way's code as the text tables take it: "asShown", "russian" or "soundOnly".
+inline QString voiceWayCode(VoiceWay way)
+{
+    switch (way) {
+    case VoiceWay::russian:
+        return QStringLiteral("russian");
+    case VoiceWay::soundOnly:
+        return QStringLiteral("soundOnly");
+    case VoiceWay::asShown:
+        break;
+    }
+    return QStringLiteral("asShown");
+}
+
 // This screen's own voice settings: on or off, volume, quiet hours. Stored as one text under
 // VoiceSettings::storeKey in the plain settings store: "1" or "0", the volume with two decimals,
 // quietFrom and quietTo (each empty when none), joined by ";" ("1;0.70;23;8", "1;1.00;;").

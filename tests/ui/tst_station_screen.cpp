@@ -16,7 +16,6 @@
 #include "app/ui/kds_theme.h"
 #include "app/voice/kds_voice.h"
 #include "app/voice/voice_settings.h"
-#include "app/voice/voice_strings.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -746,7 +745,7 @@ private slots:
         QVERIFY(f.tap(QStringLiteral("menuVoice")));
         QVERIFY(f.waitFor(QStringLiteral("closeVoice")));
         QVERIFY(c.device()->voice && !c.device()->voice->isEmpty());
-        QCOMPARE(f.text(QStringLiteral("voiceBranch")), voiceStringsFor(QStringLiteral("ru")).voiceBranchOn(c.device()->voice->size()));
+        QCOMPARE(f.text(QStringLiteral("voiceBranch")), stringsFor(QStringLiteral("ru")).voiceBranchOn(c.device()->voice->size()));
         // The test speaker knows no voice.
         QCOMPARE(f.text(QStringLiteral("voiceWay")),
                  QStringLiteral("На этом устройстве нет голоса. Экран будет подавать только звук"));

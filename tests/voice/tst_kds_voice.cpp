@@ -1,5 +1,5 @@
 #include "app/voice/kds_voice.h"
-#include "app/voice/voice_strings.h"
+#include "app/i18n/strings.h"
 
 #include "voice_fixture.h"
 
@@ -177,19 +177,19 @@ void TestKdsVoice::wayTexts()
 {
     // The sheet's line for a Kazakh interface on a device with a Russian voice only.
     Fixture f({u"ru"_s});
-    QCOMPARE(voiceStringsFor(u"kk"_s).voiceWay(u"kk"_s, f.voice.wayFor(u"kk"_s)),
+    QCOMPARE(stringsFor(u"kk"_s).voiceWay(u"kk"_s, voiceWayCode(f.voice.wayFor(u"kk"_s))),
              u"Бұл құрылғыда қазақша дауыс жоқ. Экран орысша сөйлейді"_s);
-    QCOMPARE(voiceStringsFor(u"ru"_s).voiceWay(u"ru"_s, f.voice.wayFor(u"ru"_s)),
+    QCOMPARE(stringsFor(u"ru"_s).voiceWay(u"ru"_s, voiceWayCode(f.voice.wayFor(u"ru"_s))),
              u"Экран говорит по-русски голосом устройства"_s);
     // Branch line: Russian plurals, the zero case.
-    const VoiceStrings &ru = voiceStringsFor(u"ru"_s);
+    const Strings &ru = stringsFor(u"ru"_s);
     QCOMPARE(ru.voiceBranchOn(1), u"Филиал включил голос: 1 событие"_s);
     QCOMPARE(ru.voiceBranchOn(5), u"Филиал включил голос: 5 событий"_s);
     QCOMPARE(ru.voiceBranchOn(22), u"Филиал включил голос: 22 события"_s);
     QCOMPARE(ru.voiceBranchOn(11), u"Филиал включил голос: 11 событий"_s);
     QCOMPARE(ru.voiceBranchOn(0), u"Филиал включил голос: пока ни одного события"_s);
-    QCOMPARE(voiceStringsFor(u"kk"_s).voiceBranchOn(3), u"Филиал дауысты қосты: 3 оқиға"_s);
-    QCOMPARE(voiceStringsFor(u"kk-KZ"_s).code(), u"ru"_s);
+    QCOMPARE(stringsFor(u"kk"_s).voiceBranchOn(3), u"Филиал дауысты қосты: 3 оқиға"_s);
+    QCOMPARE(stringsFor(u"kk-KZ"_s).code(), u"ru"_s);
 }
 
 void TestKdsVoice::silentWithoutPhrase()
