@@ -10,6 +10,8 @@ dir=${1:-"$root/build-windows-update"}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 winqt=${KDS_WINDOWS_QT:-"$root/../shared/windows-qt"}
+# A clone that does not stand beside the shared folder finds it where this machine keeps it.
+[ -n "${KDS_WINDOWS_QT:-}" ] || [ -f "$winqt/qt6-mingw64.tar.xz" ] || winqt=/work/shared/windows-qt
 archive="$winqt/qt6-mingw64.tar.xz"
 wine=/usr/lib/wine/wine64
 
