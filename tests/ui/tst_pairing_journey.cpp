@@ -5,6 +5,8 @@
 // nowhere in the settings file.
 #include "ui_fixture.h"
 
+#include "kit/controls/kelmar_window.h"
+
 #include "app/state/secure_store.h"
 
 #include <QFile>
@@ -119,6 +121,17 @@ private slots:
             return;
         }
         QVERIFY(f.waitFor(QStringLiteral("moreBelow")));
+        // A control brought to the bottom edge is not covered where a finger presses it: the round
+        // button keeps clear of the middle of the page's column.
+        {
+            QQuickItem *button = f.item(QStringLiteral("bindButton"));
+            KelmarWindow::ensureVisible(button);
+            f.settle();
+            const QQuickItem *more = f.item(QStringLiteral("moreBelowButton"));
+            const QRectF moreArea = more->mapRectToScene(QRectF(0, 0, more->width(), more->height()));
+            const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QVERIFY(!moreArea.contains(centre));
+        }
         QVERIFY(f.tap(QStringLiteral("moreBelowButton")));
         QTRY_VERIFY(inView());
         QVERIFY(f.waitFor(QStringLiteral("moreBelow"), false));

@@ -97,7 +97,8 @@ Rectangle {
     }
 
     // More of the page lies below the fold: the bottom edge fades out and a round button shows
-    // the way down; tapping it scrolls to the end.
+    // the way down; tapping it scrolls to the end. The button keeps to the right edge, clear of the
+    // page's column, so it never lies over the middle of a control scrolled to the bottom edge.
     Item {
         id: moreBelow
         objectName: "moreBelow"
@@ -121,7 +122,8 @@ Rectangle {
             width: 44
             height: 44
             radius: 22
-            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 16
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 10
             enabled: moreBelow.more
