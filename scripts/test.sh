@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs every test: installs what is missing, builds, runs the suite and the clang-tidy checks, then
 # the suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
-# bounded time, and the Windows layer cross-compiled and run under Wine.
+# bounded time, the Windows layer and the installer run cross-compiled and run under Wine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -27,7 +27,10 @@ echo "== fuzzers"
 echo "== Windows layer under Wine"
 "$root/scripts/test-windows.sh" "$root/build-win"
 
-# The whole Windows program (scripts/build-windows.sh, which also drives it under Wine) and the
-# installer run under Wine (scripts/test-windows-update.sh) are run by hand for now: with the
-# announcer wired in, the program under Wine does not always end when asked to quit.
+echo "== the installer run under Wine"
+"$root/scripts/test-windows-update.sh"
+
+# The whole Windows program (scripts/build-windows.sh, which also drives it under Wine) is run by
+# hand for now: with the announcer wired in, the program under Wine does not always end when asked
+# to quit.
 echo "== all tests passed"
