@@ -641,30 +641,30 @@ bool Store::load(Network &network, QString *error)
     };
 
     const QList<Table> &all = tables();
-    auto spec = [&all](const char *name) -> const Table & {
+    auto tableNamed = [&all](const char *name) -> const Table & {
         for (const Table &table : all)
             if (qstrcmp(table.name, name) == 0)
                 return table;
         Q_UNREACHABLE();
     };
-    bool ok = read("meta", spec("meta").columns, QStringLiteral("key"), [&](Reader &r, const QByteArray &key) {
+    bool ok = read("meta", tableNamed("meta").columns, QStringLiteral("key"), [&](Reader &r, const QByteArray &key) {
         meta.insert(QString::fromUtf8(key), r.text(1));
         positions[QStringLiteral("meta")].insert(key, 0);
     });
-    ok = ok && read("companies", spec("companies").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("companies", tableNamed("companies").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("companies")(r, key);
         kitchen.companies.push_back({r.text(0), r.text(2), r.text(3), r.text(4), r.list(5)});
     });
-    ok = ok && read("restaurants", spec("restaurants").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("restaurants", tableNamed("restaurants").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("restaurants")(r, key);
         kitchen.restaurants.push_back({r.text(0), r.text(2), r.text(3), r.text(4), r.truth(5), r.text(6), r.text(7)});
         kitchen.nextNumbers.insert(r.text(0), int(r.integer(8)));
     });
-    ok = ok && read("stations", spec("stations").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("stations", tableNamed("stations").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("stations")(r, key);
         kitchen.stations.push_back({r.text(0), r.text(2), r.text(3), r.text(4), r.truth(5)});
     });
-    ok = ok && read("products", spec("products").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("products", tableNamed("products").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("products")(r, key);
         Product p;
         p.variantId = r.text(0);
@@ -678,11 +678,11 @@ bool Store::load(Network &network, QString *error)
         p.stopReason = r.text(9);
         kitchen.products.push_back(std::move(p));
     });
-    ok = ok && read("assignments", spec("assignments").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("assignments", tableNamed("assignments").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("assignments")(r, key);
         kitchen.assignments.append({r.text(0), r.text(2), r.text(3), r.text(4), r.text(5)});
     });
-    ok = ok && read("orders", spec("orders").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("orders", tableNamed("orders").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("orders")(r, key);
         Order o;
         o.id = r.text(0);
@@ -709,7 +709,7 @@ bool Store::load(Network &network, QString *error)
         orderIndex.insert(key, qsizetype(kitchen.orders.size()));
         kitchen.orders.push_back(std::move(o));
     });
-    ok = ok && read("order_items", spec("orders").childColumns, QStringLiteral("order_id, position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("order_items", tableNamed("orders").childColumns, QStringLiteral("order_id, position"), [&](Reader &r, const QByteArray &key) {
         const auto found = orderIndex.constFind(key);
         if (found == orderIndex.constEnd())
             return;  // an item of no order: dropped
@@ -723,7 +723,7 @@ bool Store::load(Network &network, QString *error)
         item.checked = r.truth(8);
         kitchen.orders.at(*found).items.append(item);
     });
-    ok = ok && read("tasks", spec("tasks").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("tasks", tableNamed("tasks").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("tasks")(r, key);
         Task t;
         t.id = r.text(0);
@@ -748,7 +748,7 @@ bool Store::load(Network &network, QString *error)
         taskIndex.insert(key, qsizetype(kitchen.tasks.size()));
         kitchen.tasks.push_back(std::move(t));
     });
-    ok = ok && read("task_items", spec("tasks").childColumns, QStringLiteral("task_id, position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("task_items", tableNamed("tasks").childColumns, QStringLiteral("task_id, position"), [&](Reader &r, const QByteArray &key) {
         const auto found = taskIndex.constFind(key);
         if (found == taskIndex.constEnd())
             return;
@@ -764,7 +764,7 @@ bool Store::load(Network &network, QString *error)
         item.markedAt = r.time(10);
         kitchen.tasks.at(*found).items.append(item);
     });
-    ok = ok && read("devices", spec("devices").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("devices", tableNamed("devices").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("devices")(r, key);
         Device d;
         d.id = r.text(0);
@@ -793,7 +793,7 @@ bool Store::load(Network &network, QString *error)
         event.body = r.object(8);
         events.append(event);
     });
-    ok = ok && read("accounts", spec("accounts").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("accounts", tableNamed("accounts").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("accounts")(r, key);
         Account a;
         a.id = r.text(0);
@@ -814,11 +814,11 @@ bool Store::load(Network &network, QString *error)
         a.lockedUntil = r.time(16);
         accounts.push_back(std::move(a));
     });
-    ok = ok && read("sessions", spec("sessions").columns, QStringLiteral("token_digest"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("sessions", tableNamed("sessions").columns, QStringLiteral("token_digest"), [&](Reader &r, const QByteArray &key) {
         positions[QStringLiteral("sessions")].insert(key, 0);
         sessions.insert(key, Session{r.text(1), r.text(2), r.time(3)});
     });
-    ok = ok && read("stored_replies", spec("stored_replies").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
+    ok = ok && read("stored_replies", tableNamed("stored_replies").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
         position("stored_replies")(r, key);
         replies.append({key, StoredReply{r.bytes(2), int(r.integer(3)), r.bytes(4)}});
     });
