@@ -214,6 +214,21 @@ public:
     Q_INVOKABLE virtual QString updateDownloading() const { return QStringLiteral("Скачиваем новую версию"); }
     Q_INVOKABLE virtual QString checkAgain() const { return QStringLiteral("Проверить ещё раз"); }
 
+    // How a new version gets onto devices this program does not install itself: the store or
+    // channel it came from, and the button that opens it.
+    Q_INVOKABLE virtual QString updateDownload() const { return QStringLiteral("Скачать"); }
+    Q_INVOKABLE virtual QString updateHowPlay() const { return QStringLiteral("Откройте Google Play и обновите приложение"); }
+    Q_INVOKABLE virtual QString updateHowAppStore() const { return QStringLiteral("Откройте App Store и обновите приложение"); }
+    Q_INVOKABLE virtual QString updateHowApple() const { return QStringLiteral("Откройте TestFlight и установите новую версию"); }
+    Q_INVOKABLE virtual QString updateHowAndroid() const { return QStringLiteral("Скачайте новую версию и установите её поверх этой"); }
+    Q_INVOKABLE virtual QString updateHowWeb() const { return QStringLiteral("Обновите страницу: новая версия загрузится сама"); }
+    Q_INVOKABLE virtual QString updateHowServer() const { return QStringLiteral("Новую версию ставит администратор сервера филиала"); }
+    Q_INVOKABLE virtual QString updateHowAsk() const { return QStringLiteral("Попросите администратора обновить приложение на этом устройстве"); }
+    Q_INVOKABLE virtual QString updateOpenPlay() const { return QStringLiteral("Открыть Google Play"); }
+    Q_INVOKABLE virtual QString updateOpenAppStore() const { return QStringLiteral("Открыть App Store"); }
+    Q_INVOKABLE virtual QString updateOpenTestFlight() const { return QStringLiteral("Открыть TestFlight"); }
+    Q_INVOKABLE virtual QString updateOpenFailed(const QString &store) const { return QStringLiteral("Не получилось открыть ") + store + QStringLiteral(". Откройте его сами и обновите приложение там"); }
+
 protected:
     KelmarStrings() = default;
 

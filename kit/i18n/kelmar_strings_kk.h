@@ -136,6 +136,18 @@ public:
     QString updateDownloadFailed() const override { return QStringLiteral("Жаңа нұсқа жүктелмеді. Интернетті тексеріп, қайталап көріңіз"); }
     QString updateDownloading() const override { return QStringLiteral("Жаңа нұсқаны жүктеп жатырмыз"); }
     QString checkAgain() const override { return QStringLiteral("Қайта тексеру"); }
+    QString updateDownload() const override { return QStringLiteral("Жүктеу"); }
+    QString updateHowPlay() const override { return QStringLiteral("Google Play-ді ашып, қосымшаны жаңартыңыз"); }
+    QString updateHowAppStore() const override { return QStringLiteral("App Store-ды ашып, қосымшаны жаңартыңыз"); }
+    QString updateHowApple() const override { return QStringLiteral("TestFlight-ты ашып, жаңа нұсқаны орнатыңыз"); }
+    QString updateHowAndroid() const override { return QStringLiteral("Жаңа нұсқаны жүктеп, осы нұсқаның үстінен орнатыңыз"); }
+    QString updateHowWeb() const override { return QStringLiteral("Бетті жаңартыңыз: жаңа нұсқа өздігінен жүктеледі"); }
+    QString updateHowServer() const override { return QStringLiteral("Жаңа нұсқаны филиал серверінің әкімшісі орнатады"); }
+    QString updateHowAsk() const override { return QStringLiteral("Әкімшіден осы құрылғыдағы қосымшаны жаңартуды сұраңыз"); }
+    QString updateOpenPlay() const override { return QStringLiteral("Google Play-ді ашу"); }
+    QString updateOpenAppStore() const override { return QStringLiteral("App Store-ды ашу"); }
+    QString updateOpenTestFlight() const override { return QStringLiteral("TestFlight-ты ашу"); }
+    QString updateOpenFailed(const QString &store) const override { return store + QStringLiteral(" ашылмады. Оны өзіңіз ашып, қосымшаны сол жерде жаңартыңыз"); }
 
 private:
     KelmarStringsKk() = default;

@@ -135,7 +135,52 @@ const QList<Sample> sharedSamples = {
     {"changeNetworkText", {maybeText(none)}},
     {"changeNetworkText", {maybeText(QStringLiteral("Дастархан"))}},
     {"versionAndBuild", {text("0.1.0"), 17}},
+    {"updateOpenFailed", {text("Google Play")}},
 };
+// Every key each table must have, as the screens and the other programs of the family name them.
+const QStringList kitchenKeys = {
+    "addressCleartext", "addressEmpty", "addressMalformed", "adminSeesAtOnce", "appTitle", "assemblyCounts",
+    "assemblyEmpty", "assemblyTitle", "boardTitle", "canPickUp", "cancelReasonLine", "cancelSeen",
+    "cancelledRibbon", "cardActions", "comesWithOrder", "comment", "commentIfNeeded", "common", "dataFrom",
+    "deviceRevoked", "dish", "dishBack", "dishStopTitle", "dishStopped", "edgeNotice", "findDish", "flagBy",
+    "flagCancelled", "flagLate", "flagNew", "flagPaused", "flagProblem", "flagRemake", "flagStartAt",
+    "flagUrgent", "handOut", "inStop", "joinLineHint", "justNow", "leaveLine", "leaveLineText",
+    "leaveLineTitle", "lockedFor", "modeDishes", "modeOrders", "noDishes", "noInternet", "noServer",
+    "noServerRetrying", "nobodyOnLine", "nobodyOnStation", "notApplied", "notChecked", "notReady",
+    "nothingToCook", "numberOnReceipt", "offlineAssembly", "offlinePanel", "onLine", "onSale", "orderLine",
+    "orderReady", "orderType", "overrideButton", "overrideNote", "overrideTitle", "pairAgain", "pauseAction",
+    "preorders", "preparing", "problemAction", "problemLine", "problemOrder", "problemReason", "putInStop",
+    "queueEmpty", "readyAt", "readyMarkedBy", "reason", "remake", "remakeCause", "remakeLine", "remakeOrder",
+    "remakeReady", "remakeStation", "resolveAction", "resumeAction", "retryingAuto", "screenLanguage",
+    "screenSettings", "screenThemeTitle", "secureStore", "send", "staffStale", "startAssembly", "startNow",
+    "startNowText", "startNowTitle", "stationInWork", "stationState", "stationStatus", "stopCause", "stopList",
+    "stopListHint", "stopListReadOnly", "tapsNotSent", "tapsNotSentUnpaired", "team", "teamTap", "totalNow",
+    "undoLast", "unknownError", "unpair", "unpairAction", "unpairText", "unpairTitle", "upcoming",
+    "voiceBranchOff", "voiceBranchOn", "voiceFrom", "voiceListen", "voiceOnHere", "voiceQuiet",
+    "voiceQuietNote", "voiceTitle", "voiceTo", "voiceVolume", "voiceWay", "waitFor", "waitForButton",
+    "waitForChecks", "waitingToSend", "waitsForNetwork", "whatHappened", "whatRanOut", "whyStop"};
+const QStringList sharedKeys = {
+    "aboutBranch", "aboutDevice", "aboutStation", "aboutTitle", "aboutVersion", "back", "backupCode",
+    "backupCodeText", "backupSaved", "backupText", "backupTitle", "bindAction", "bindAgain", "bindIntro",
+    "bindKitchen", "bindNoBranches", "bindNoRight", "bindNoStations", "bindOtherPerson", "bindSignedInAs",
+    "binding", "branchAddress", "branchAddressHelp", "cancel", "cannotReachVemba", "changeNetwork",
+    "changeNetworkAction", "changeNetworkText", "changeNetworkTitle", "checkAgain", "chooseNetworkText",
+    "chooseNetworkTitle", "close", "codeLabel", "codeText", "codeTitle", "connectionSettings",
+    "connectionSettingsText", "copied", "copy", "copyCodes", "deleteAccount", "deleteAccountDevice",
+    "deviceUnbound", "directoryDown", "directoryUnavailable", "done", "duration", "enrolRequiredText",
+    "enrolText", "enrolTitle", "forgotPassword", "forgotText", "forgotTitle", "hidePassword",
+    "hoursMinutesShort", "inMinutes", "language", "linkOnline", "linkSyncing", "login", "minutesShort",
+    "network", "networkLogo", "networkUnavailable", "newPasswordAgain", "newPasswordLabel", "newPasswordLength",
+    "newPasswordRules", "newPasswordSame", "newPasswordSave", "newPasswordText", "newPasswordTitle",
+    "notMyNetwork", "offline", "password", "passwordsDiffer", "phoneHint", "phoneNeeded", "phoneNumber",
+    "retry", "save", "screenKind", "serverError", "showPassword", "signIn", "signingIn", "testServer", "theme",
+    "themeDark", "themeLight", "themeSystem", "tooManyTries", "totpAccount", "totpKey", "unboundText",
+    "updateAvailable", "updateDownload", "updateDownloadFailed", "updateDownloading", "updateFailed",
+    "updateHowAndroid", "updateHowAppStore", "updateHowApple", "updateHowAsk", "updateHowPlay",
+    "updateHowServer", "updateHowWeb", "updateInstallingText", "updateInstallingTitle", "updateLater",
+    "updateNow", "updateOpenAppStore", "updateOpenFailed", "updateOpenPlay", "updateOpenTestFlight",
+    "updateRequiredText", "updateRequiredTitle", "updateVersions", "updating", "useAppCode", "useBackupCode",
+    "vembaCaption", "versionAndBuild", "wrongPhoneOrPassword"};
 const QSet<QByteArray> sharedKeptInRussian = {"phoneHint", "codeLabel", "screenKind", "aboutBranch",
                                               "aboutStation"};
 
@@ -280,6 +325,35 @@ private slots:
         QCOMPARE(KkStrings::staticMetaObject.propertyCount(), KkStrings::staticMetaObject.propertyOffset());
         QCOMPARE(KelmarStringsKk::staticMetaObject.propertyCount(),
                  KelmarStringsKk::staticMetaObject.propertyOffset());
+    }
+
+    // Each table has every key (an entry of the Russian class, so the Kazakh one has it too);
+    // `common` is the shared table of the same language; `vembaCaption` is the one entry that may
+    // have no text, so it is not invokable.
+    void everyKeyExists_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<const QMetaObject *>("table");
+        for (const QString &key : kitchenKeys)
+            QTest::newRow(qPrintable("kitchen " + key)) << key << &Strings::staticMetaObject;
+        for (const QString &key : sharedKeys)
+            QTest::newRow(qPrintable("shared " + key)) << key << &KelmarStrings::staticMetaObject;
+    }
+
+    void everyKeyExists()
+    {
+        QFETCH(QString, key);
+        QFETCH(const QMetaObject *, table);
+        if (key == u"vembaCaption") {
+            QVERIFY(!KelmarStrings::instance().vembaCaption().has_value());
+            QCOMPARE(kelmarStringsFor(QStringLiteral("kk")).vembaCaption(), QStringLiteral("Асхана"));
+            return;
+        }
+        bool found = false;
+        for (const QMetaMethod &method : entriesOf(*table))
+            found = found || method.name() == key.toUtf8();
+        found = found || table->indexOfProperty(key.toUtf8().constData()) >= table->propertyOffset();
+        QVERIFY2(found, qPrintable("no entry " + key));
     }
 
     void tablesByCode_data()
