@@ -144,21 +144,17 @@ private:
                 QStringLiteral("the reply body is longer than %1 bytes").arg(*m_maxBodyBytes))));
         } else if (m_timedOut) {
             fail(std::make_exception_ptr(OfflineException(*m_timedOut)));
-        } else if (error == QNetworkReply::OperationCanceledError) {
-            fail(std::make_exception_ptr(TransportError(error, QStringLiteral("request cancelled"))));
-        } else if (isUnreachable(error)) {
-            fail(std::make_exception_ptr(OfflineException(reply->errorString())));
-        } else if (status.isValid()) {
+        } else if (auto failure = replyFailure(error, reply->errorString(), status.isValid(),
+                                               QStringLiteral("request cancelled"))) {
+            fail(std::move(failure));
+        } else {
             m_response.status = status.toInt();
             m_response.headers = reply->rawHeaderPairs();
             m_response.body = std::move(m_body);
             if (isCutShort(m_response))
-                fail(std::make_exception_ptr(OfflineException(
-                    QStringLiteral("the connection closed before the whole body arrived"))));
+                fail(cutShortFailure());
             else
                 complete();
-        } else {
-            fail(std::make_exception_ptr(TransportError(error, reply->errorString())));
         }
     }
 

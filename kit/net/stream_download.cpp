@@ -136,16 +136,12 @@ private:
         const QNetworkReply::NetworkError error = reply->error();
         if (m_failure) {
             // Already decided: a time-out, a body over the limit or refused by the sink.
-        } else if (error == QNetworkReply::OperationCanceledError) {
-            m_failure = std::make_exception_ptr(TransportError(error, QStringLiteral("download cancelled")));
-        } else if (isUnreachable(error)) {
-            m_failure = std::make_exception_ptr(OfflineException(reply->errorString()));
-        } else if (m_response.status == 0) {
-            m_failure = std::make_exception_ptr(TransportError(error, reply->errorString()));
+        } else if (auto failure = replyFailure(error, reply->errorString(), m_response.status != 0,
+                                               QStringLiteral("download cancelled"))) {
+            m_failure = std::move(failure);
         } else if (m_response.status == 200 && m_total >= 0 && m_response.bytes < m_total
                    && isIdentity(reply->rawHeader("Content-Encoding"))) {
-            m_failure = std::make_exception_ptr(
-                OfflineException(QStringLiteral("the connection closed before the whole body arrived")));
+            m_failure = cutShortFailure();
         }
         m_done = true;
         m_timer.stop();

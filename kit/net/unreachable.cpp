@@ -1,5 +1,8 @@
 #include "kit/net/unreachable.h"
 
+#include "kit/net/offline_exception.h"
+#include "kit/net/transport_error.h"
+
 bool isUnreachable(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -23,4 +26,22 @@ bool isUnreachable(QNetworkReply::NetworkError error)
     default:
         return false;
     }
+}
+
+std::exception_ptr replyFailure(QNetworkReply::NetworkError error, const QString &errorString, bool hasStatus,
+                                const QString &cancelled)
+{
+    if (error == QNetworkReply::OperationCanceledError)
+        return std::make_exception_ptr(TransportError(error, cancelled));
+    if (isUnreachable(error))
+        return std::make_exception_ptr(OfflineException(errorString));
+    if (!hasStatus)
+        return std::make_exception_ptr(TransportError(error, errorString));
+    return nullptr;
+}
+
+std::exception_ptr cutShortFailure()
+{
+    return std::make_exception_ptr(
+        OfflineException(QStringLiteral("the connection closed before the whole body arrived")));
 }
