@@ -11,6 +11,8 @@ for bench in "$b"/*/bench_*; do
   [ -f "$bench" ] && [ -x "$bench" ] || continue
   case "$(basename "$bench")" in
     bench_controller) run "$bench" latency; run "$bench" soak "${KDS_SOAK_SECONDS:-120}" ;;
+    # The real speech engine, privately (its default sound output hangs without a sound card).
+    bench_voice_refresh) "$root/tests/voice/with-speech.sh" plain "$bench" 2>/dev/null | grep -v '^KDS' ;;
     *) run "$bench" ;;
   esac
 done
