@@ -1,6 +1,7 @@
 // What a station screen costs while it waits: CPU seconds per minute of the whole process (and of
 // its main thread alone), frames swapped per minute and proportional memory (PSS), with 10, 100 and
-// 1000 cards, on Qt's software renderer and on OpenGL, each the median of a few runs.
+// 1000 cards, on Qt's software renderer, on OpenGL and as the program chooses ("auto"), each the
+// median of a few runs.
 //
 // Each run is a process of its own (the scene graph's back end is chosen once per process): this
 // program runs itself again with --child, and the child makes the controller and the program's
@@ -12,7 +13,7 @@
 // OpenGL needs a display. Without one the program runs itself again under xvfb-run when it is
 // installed; otherwise only the software renderer is measured (offscreen).
 //
-//   bench_idle [--seconds N] [--runs N] [--cards 10,100,1000] [--backends software,opengl]
+//   bench_idle [--seconds N] [--runs N] [--cards 10,100,1000] [--backends software,opengl,auto]
 
 #include "devserver/dev_server.h"
 #include "kit/i18n/kelmar_language.h"
@@ -29,6 +30,7 @@
 #include "kit/connect/network_join.h"
 #include "app/ui/kds_ui.h"
 #include "app/ui/station_model.h"
+#include "app/entry/scene_backend.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -84,8 +86,11 @@ void wait(int ms)
 }
 
 // One measured station screen in this process; prints one line "IDLE key=value ...".
-int child(const QString &server, const QString &token, int cards, int seconds)
+int child(const QString &server, const QString &token, int cards, int seconds, bool choose)
 {
+    // As the program chooses, or as the environment says.
+    if (choose)
+        applySceneBackend(std::nullopt);
     KdsUi::prepareApplication();
     QTemporaryDir dir;
     PrefsStore prefs(dir.filePath(QStringLiteral("kds.ini")));
@@ -189,7 +194,7 @@ std::optional<Run> runChild(const QString &backend, const QString &server, const
     env.remove(QStringLiteral("QSG_RHI_BACKEND"));
     if (backend == u"software")
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    else
+    else if (backend == u"opengl")
         env.insert(QStringLiteral("QSG_RHI_BACKEND"), QStringLiteral("opengl"));
     QTemporaryDir home;
     for (const char *sub : {"home", "config", "cache", "runtime"})
@@ -204,6 +209,8 @@ std::optional<Run> runChild(const QString &backend, const QString &server, const
     process.setArguments({QStringLiteral("--child"), QStringLiteral("--server"), server, QStringLiteral("--token"), token,
                           QStringLiteral("--cards"), QString::number(cards), QStringLiteral("--seconds"),
                           QString::number(seconds)});
+    if (backend == u"auto")
+        process.setArguments(process.arguments() << QStringLiteral("--choose"));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -320,6 +327,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption childOption(QStringLiteral("child"));
+    const QCommandLineOption chooseOption(QStringLiteral("choose"));
     const QCommandLineOption serverOption(QStringLiteral("server"), {}, QStringLiteral("url"));
     const QCommandLineOption tokenOption(QStringLiteral("token"), {}, QStringLiteral("token"));
     const QCommandLineOption cardsOption(QStringLiteral("cards"), {}, QStringLiteral("list"),
@@ -327,12 +335,13 @@ int main(int argc, char **argv)
     const QCommandLineOption secondsOption(QStringLiteral("seconds"), {}, QStringLiteral("n"), QStringLiteral("30"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), {}, QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption backendsOption(QStringLiteral("backends"), {}, QStringLiteral("list"),
-                                            QStringLiteral("software,opengl"));
-    parser.addOptions({childOption, serverOption, tokenOption, cardsOption, secondsOption, runsOption, backendsOption});
+                                            QStringLiteral("software,opengl,auto"));
+    parser.addOptions({childOption, chooseOption, serverOption, tokenOption, cardsOption, secondsOption, runsOption, backendsOption});
     parser.process(app);
     const int seconds = std::max(5, parser.value(secondsOption).toInt());
     if (parser.isSet(childOption))
-        return child(parser.value(serverOption), parser.value(tokenOption), parser.value(cardsOption).toInt(), seconds);
+        return child(parser.value(serverOption), parser.value(tokenOption), parser.value(cardsOption).toInt(), seconds,
+                     parser.isSet(chooseOption));
 
     QStringList backends = parser.value(backendsOption).split(u',', Qt::SkipEmptyParts);
     if (QGuiApplication::platformName() == u"offscreen" && backends.removeAll(QStringLiteral("opengl")) > 0)

@@ -526,6 +526,39 @@ private slots:
         QCOMPARE(cards->viewAt(cards->indexOfKey(olderKey)).timer, elapsedText(*olderTask, clock));
     }
 
+    // The timer step alone turns a card late when the clock passes its moment: the whole card
+    // follows, not only its timer.
+    void tickRebuildsACardWhoseLookChanged()
+    {
+        StationScreenState s;
+        const QString hot = s.server->demo().hotStationId;
+        const auto order = addAged(*s.server, {QStringLiteral("Плов")}, 5, -5);
+        const QString taskId = order.taskOfStation.value(hot);
+        devserver::Lateness soon;
+        soon.late = true;
+        soon.startLateAt = QDateTime::currentDateTime().addSecs(30);
+        s.server->setTaskLateness(taskId, soon);
+        s.pair(s.server->bindStation(hot));
+        s.run();
+        QDateTime clock = kdsSystemNow();
+        kdsNow = [&clock] { return clock; };
+        s.model->redraw();
+        CardListModel *cards = s.model->cards();
+        const int row = cards->indexOfKey(QStringLiteral("task-") + taskId);
+        QVERIFY(row >= 0);
+        QCOMPARE(cards->viewAt(row).border, KdsColor::none);
+        QSignalSpy changed(cards, &QAbstractItemModel::dataChanged);
+        clock = clock.addSecs(31);
+        s.model->tick();
+        QCOMPARE(cards->viewAt(row).border, KdsColor::dangerBorder);
+        QCOMPARE(cards->viewAt(row).flag, QStringLiteral("опаздывает"));
+        QCOMPARE(changed.size(), 1);
+        const QList<int> roles = changed.first().at(2).value<QList<int>>();
+        QVERIFY(roles.contains(CardListModel::TimerRole));
+        QVERIFY(roles.contains(CardListModel::BorderRole));
+        QVERIFY(roles.contains(CardListModel::FlagRole));
+    }
+
     void idleStationNeverRedrawsFromTheTimer()
     {
         StationScreenState s;
