@@ -39,9 +39,9 @@ SceneBackendChoice chooseSceneBackend(const SceneBackendInputs &inputs)
         return {SceneBackend::platform, false, QStringLiteral("QSG_RHI_BACKEND=") + *inputs.graphicsApi};
     const QString setting = inputs.setting.value_or(QString()).trimmed().toLower();
     if (setting == u"software")
-        return {SceneBackend::software, true, QStringLiteral("the setting")};
+        return {SceneBackend::software, true, QStringLiteral("the setting kds.renderer")};
     if (setting == u"hardware")
-        return {SceneBackend::platform, true, QStringLiteral("the setting")};
+        return {SceneBackend::platform, true, QStringLiteral("the setting kds.renderer")};
     const QString unknown = setting.isEmpty() || setting == u"auto"
         ? QString()
         : QStringLiteral(" (the setting \"%1\" is not auto, software or hardware)").arg(setting);
@@ -120,7 +120,7 @@ SceneBackendChoice applySceneBackend(const std::optional<QString> &setting)
                               .arg(!choice.apply ? QStringLiteral("what the environment says")
                                        : choice.backend == SceneBackend::software
                                        ? QStringLiteral("the software renderer")
-                                       : QStringLiteral("the graphics processor"),
+                                       : QStringLiteral("the hardware path"),
                                    choice.reason);
     return choice;
 }
