@@ -9,6 +9,7 @@
 #include "app/state/stored_keys.h"
 #include "app/entry/theme_services.h"
 #include "app/entry/drive_script.h"
+#include "app/entry/scene_backend.h"
 #include "app/entry/update_services.h"
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/network_theme_controller.h"
@@ -115,6 +116,8 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     NetworkJoin join(directory, write, std::move(link));
     const std::unique_ptr<KelmarLanguage> language = KelmarLanguage::restore(read, write);
     const std::unique_ptr<KelmarThemeChoice> themeChoice = KelmarThemeChoice::restore(read, write);
+    // How the screens are drawn, decided before any window exists.
+    applySceneBackend(prefs.read(QString::fromLatin1(sceneBackendKey)));
 
     // 7. The screen controller.
     KdsControllerOptions options;

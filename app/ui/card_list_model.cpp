@@ -1,5 +1,49 @@
 #include "app/ui/card_list_model.h"
 
+namespace {
+
+// The roles of a card that differ between two views of it (its dish rows have a model of their own).
+QList<int> changedRoles(const CardView &a, const CardView &b)
+{
+    using enum CardListModel::Role;
+    QList<int> roles;
+    if (a.timer != b.timer)
+        roles << TimerRole;
+    if (a.timerInk != b.timerInk)
+        roles << TimerInkRole;
+    if (a.flag != b.flag)
+        roles << FlagRole;
+    if (a.flagInk != b.flagInk)
+        roles << FlagInkRole;
+    if (a.headTint != b.headTint)
+        roles << HeadTintRole;
+    if (a.headInk != b.headInk)
+        roles << HeadInkRole;
+    if (a.border != b.border)
+        roles << BorderRole;
+    if (a.orderLine != b.orderLine)
+        roles << OrderLineRole << Qt::DisplayRole;
+    if (a.cancelledBlock != b.cancelledBlock)
+        roles << CancelledBlockRole;
+    if (a.remakeBlock != b.remakeBlock)
+        roles << RemakeBlockRole;
+    if (a.problemBlock != b.problemBlock)
+        roles << ProblemBlockRole;
+    if (a.commentBlock != b.commentBlock)
+        roles << CommentBlockRole;
+    if (a.onHold != b.onHold)
+        roles << OnHoldRole;
+    if (a.waitsForNetwork != b.waitsForNetwork)
+        roles << WaitsForNetworkRole;
+    if (a.orderReady != b.orderReady)
+        roles << OrderReadyRole;
+    if (a.cancelled != b.cancelled)
+        roles << CancelledRole;
+    return roles;
+}
+
+} // namespace
+
 CardListModel::~CardListModel() = default;
 
 int CardListModel::rowCount(const QModelIndex &parent) const
@@ -89,44 +133,7 @@ void CardListModel::sync(const QList<CardView> &cards)
         next.append({card, nullptr});
     syncRows<Row>(
         m_rows, std::move(next), [](const Row &r) { return r.view.key; },
-        [](const Row &old, const Row &fresh) {
-            const CardView &a = old.view;
-            const CardView &b = fresh.view;
-            QList<int> roles;
-            if (a.timer != b.timer)
-                roles << TimerRole;
-            if (a.timerInk != b.timerInk)
-                roles << TimerInkRole;
-            if (a.flag != b.flag)
-                roles << FlagRole;
-            if (a.flagInk != b.flagInk)
-                roles << FlagInkRole;
-            if (a.headTint != b.headTint)
-                roles << HeadTintRole;
-            if (a.headInk != b.headInk)
-                roles << HeadInkRole;
-            if (a.border != b.border)
-                roles << BorderRole;
-            if (a.orderLine != b.orderLine)
-                roles << OrderLineRole << Qt::DisplayRole;
-            if (a.cancelledBlock != b.cancelledBlock)
-                roles << CancelledBlockRole;
-            if (a.remakeBlock != b.remakeBlock)
-                roles << RemakeBlockRole;
-            if (a.problemBlock != b.problemBlock)
-                roles << ProblemBlockRole;
-            if (a.commentBlock != b.commentBlock)
-                roles << CommentBlockRole;
-            if (a.onHold != b.onHold)
-                roles << OnHoldRole;
-            if (a.waitsForNetwork != b.waitsForNetwork)
-                roles << WaitsForNetworkRole;
-            if (a.orderReady != b.orderReady)
-                roles << OrderReadyRole;
-            if (a.cancelled != b.cancelled)
-                roles << CancelledRole;
-            return roles;
-        },
+        [](const Row &old, const Row &fresh) { return changedRoles(old.view, fresh.view); },
         [](Row &old, Row &fresh) {
             fresh.dishes = old.dishes;
             fresh.dishes->sync(fresh.view.dishes);
@@ -144,4 +151,26 @@ const CardView *CardListModel::card(const QString &taskId) const
         if (row.view.taskId == taskId)
             return &row.view;
     return nullptr;
+}
+
+bool CardListModel::setTimer(int row, const QString &timer)
+{
+    CardView &v = m_rows[row].view;
+    if (v.timer == timer)
+        return false;
+    v.timer = timer;
+    emit dataChanged(index(row), index(row), {TimerRole});
+    return true;
+}
+
+bool CardListModel::update(int row, CardView fresh)
+{
+    Row &r = m_rows[row];
+    const QList<int> roles = changedRoles(r.view, fresh);
+    r.dishes->sync(fresh.dishes);
+    r.view = std::move(fresh);
+    if (roles.isEmpty())
+        return false;
+    emit dataChanged(index(row), index(row), roles);
+    return true;
 }

@@ -44,6 +44,12 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void sync(const QList<CardView> &cards);
+    const CardView &viewAt(int row) const { return m_rows.at(row).view; }
+    // The timer text of one card; notifies only when it differs, and gives whether it did.
+    bool setTimer(int row, const QString &timer);
+    // Lays a fresh view of the same task over one row (with its dish rows); notifies the roles
+    // that differ and gives whether any did.
+    bool update(int row, CardView fresh);
     // The card of a task, or null.
     const CardView *card(const QString &taskId) const;
     DishListModel *dishesOf(int row) const { return m_rows.at(row).dishes; }

@@ -156,12 +156,16 @@ DishView dishRowOf(const OpenDish &dish, const QDateTime &now, const Strings &st
     d.pending = dish.item.pending;
     d.tappable = byDish;
     d.timer = elapsedText(dish.task, now);
-    const CardState state = cardState(dish.task, now);
-    d.timerInk = state == CardState::late ? KdsColor::dangerInk
-        : state == CardState::soon       ? KdsColor::warnInk
-                                         : KdsColor::ink;
+    d.timerInk = dishTimerInk(cardState(dish.task, now));
     d.orderNumber = QStringLiteral("№ ") + QString::number(dish.task.orderNumber);
     return d;
+}
+
+KdsColor dishTimerInk(CardState state)
+{
+    return state == CardState::late ? KdsColor::dangerInk
+        : state == CardState::soon  ? KdsColor::warnInk
+                                    : KdsColor::ink;
 }
 
 QList<DishTotal> dishTotals(const QList<OpenDish> &dishes)
@@ -191,6 +195,19 @@ qint64 portions(const QList<OpenDish> &dishes)
     qint64 sum = 0;
     for (const OpenDish &dish : dishes)
         sum += dish.item.quantity;
+    return sum;
+}
+
+qint64 openPortions(const QList<KitchenTask> &active)
+{
+    qint64 sum = 0;
+    for (const KitchenTask &task : active) {
+        if (task.status != status::queued && task.status != status::cooking)
+            continue;
+        for (const TaskItem &item : task.items)
+            if (!item.ready())
+                sum += item.quantity;
+    }
     return sum;
 }
 

@@ -102,6 +102,8 @@ struct OpenDish
 QList<OpenDish> openDishes(const QList<KitchenTask> &active);
 // The row of an open dish in the dishes view.
 DishView dishRowOf(const OpenDish &dish, const QDateTime &now, const Strings &strings);
+// The colour of a dishes view timer for its task's card state: late, close to late, or neither.
+KdsColor dishTimerInk(CardState state);
 
 // Portions needed of one distinct dish (same name, modifiers in order, and comment).
 struct DishTotal
@@ -114,6 +116,8 @@ struct DishTotal
 QList<DishTotal> dishTotals(const QList<OpenDish> &dishes);
 // Sum of the portions of the open dishes.
 qint64 portions(const QList<OpenDish> &dishes);
+// The same sum straight from the active tasks, without listing the open dishes.
+qint64 openPortions(const QList<KitchenTask> &active);
 
 // The timer texts of the tasks joined with ","; the screen redraws when it changes.
 QString stationTimes(const QList<KitchenTask> &active, const QDateTime &now);

@@ -107,3 +107,21 @@ void DishListModel::sync(const QList<DishView> &rows)
                  return roles;
              });
 }
+
+bool DishListModel::setTimer(int row, const QString &timer, KdsColor ink)
+{
+    DishView &d = m_rows[row];
+    QList<int> roles;
+    if (d.timer != timer) {
+        d.timer = timer;
+        roles << TimerRole;
+    }
+    if (d.timerInk != ink) {
+        d.timerInk = ink;
+        roles << TimerInkRole;
+    }
+    if (roles.isEmpty())
+        return false;
+    emit dataChanged(index(row), index(row), roles);
+    return true;
+}

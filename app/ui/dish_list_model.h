@@ -41,6 +41,9 @@ public:
 
     void sync(const QList<DishView> &rows);
     const QList<DishView> &rows() const { return m_rows; }
+    // The dishes view's timer of one row and its colour; notifies only what differs. Gives
+    // whether anything did.
+    bool setTimer(int row, const QString &timer, KdsColor ink);
 
 protected:
     QString rowKey(int row) const override { return m_rows.at(row).key; }

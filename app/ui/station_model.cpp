@@ -2,6 +2,7 @@
 
 #include "app/i18n/strings.h"
 #include "app/kitchen/clock.h"
+#include "app/kitchen/codes.h"
 #include "app/kitchen/rules.h"
 #include "app/state/kds_controller.h"
 #include "app/ui/card_menu.h"
@@ -76,12 +77,55 @@ void StationModel::setMode(int mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
+    // The view about to be shown is brought up to date before it appears.
+    if (m_screen) {
+        const QDateTime now = kdsNow();
+        if (m_mode == Dishes)
+            syncDishes(now);
+        else
+            syncCards(now);
+    }
     emit modeChanged();
+    // The hidden dishes view keeps nothing.
+    if (m_mode == Orders) {
+        m_dishRows->sync({});
+        m_totals->sync({});
+    }
 }
 
 bool StationModel::showsCard(const QString &taskId) const
 {
-    return m_cards->card(taskId) != nullptr;
+    if (!m_screen)
+        return false;
+    QList<KitchenTask> cancelled;
+    return shownTask(m_screen->controller(), taskId, cancelled) != nullptr;
+}
+
+void StationModel::syncCards(const QDateTime &now)
+{
+    const KdsController &c = m_screen->controller();
+    const Strings &s = m_screen->strings();
+    const StationQueue &q = c.queue();
+    const QList<KitchenTask> cancelled = c.cancelledToSee();
+    QList<CardView> cards;
+    cards.reserve(cancelled.size() + q.active.size());
+    for (const KitchenTask &task : cancelled)
+        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+    for (const KitchenTask &task : q.active)
+        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+    m_cards->sync(cards);
+}
+
+void StationModel::syncDishes(const QDateTime &now)
+{
+    const Strings &s = m_screen->strings();
+    const QList<OpenDish> open = openDishes(m_screen->controller().queue().active);
+    QList<DishView> rows;
+    rows.reserve(open.size());
+    for (const OpenDish &dish : open)
+        rows.append(dishRowOf(dish, now, s));
+    m_dishRows->sync(rows);
+    m_totals->sync(dishTotals(open));
 }
 
 void StationModel::redraw()
@@ -94,22 +138,11 @@ void StationModel::redraw()
     const QDateTime now = kdsNow();
     const StationQueue &q = c.queue();
 
-    QList<CardView> cards;
     const QList<KitchenTask> cancelled = c.cancelledToSee();
-    cards.reserve(cancelled.size() + q.active.size());
-    for (const KitchenTask &task : cancelled)
-        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
-    for (const KitchenTask &task : q.active)
-        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
-    m_cards->sync(cards);
-
-    const QList<OpenDish> open = openDishes(q.active);
-    QList<DishView> rows;
-    rows.reserve(open.size());
-    for (const OpenDish &dish : open)
-        rows.append(dishRowOf(dish, now, s));
-    m_dishRows->sync(rows);
-    m_totals->sync(dishTotals(open));
+    if (m_mode == Dishes)
+        syncDishes(now);
+    else
+        syncCards(now);
 
     const qint64 dishesBefore = m_dishesCount;
     const int ordersBefore = m_ordersCount;
@@ -118,8 +151,8 @@ void StationModel::redraw()
     const QString messageBefore = m_message;
     const bool onlineBefore = m_online;
     const QString offlineBefore = m_offlineText;
-    m_dishesCount = portions(open);
-    m_ordersCount = int(cards.size());
+    m_dishesCount = openPortions(q.active);
+    m_ordersCount = int(cancelled.size() + q.active.size());
     m_showJoinLine = c.device() && c.staff().isEmpty();
     m_joinLineText = s.nobodyOnLine() + QStringLiteral(". ") + s.joinLineHint();
     m_message = c.message().value_or(QString());
@@ -129,7 +162,6 @@ void StationModel::redraw()
         || joinBefore != m_showJoinLine || joinTextBefore != m_joinLineText
         || messageBefore != m_message || onlineBefore != m_online || offlineBefore != m_offlineText
         || m_redraws == 1;
-    m_lastTimes = stationTimes(q.active, now);
 
     QList<KitchenTask> all = cancelled;
     all += q.active;
@@ -147,8 +179,75 @@ void StationModel::tick()
 {
     if (!m_screen)
         return;
-    if (stationTimes(m_screen->controller().queue().active, kdsNow()) != m_lastTimes)
-        redraw();
+    // Timers run only while there are active tasks; an idle screen is never touched.
+    if (m_screen->controller().queue().active.isEmpty())
+        return;
+    const QDateTime now = kdsNow();
+    const bool changed = m_mode == Dishes ? tickDishes(now) : tickCards(now);
+    if (!changed)
+        return;
+    ++m_redraws;
+    emit redrawn();
+}
+
+bool StationModel::tickCards(const QDateTime &now)
+{
+    const KdsController &c = m_screen->controller();
+    const StationQueue &q = c.queue();
+    const QList<KitchenTask> cancelled = c.cancelledToSee();
+    bool changed = false;
+    int row = 0;
+    const auto visit = [&](const KitchenTask &task) {
+        // The rows follow the controller's order; a task found elsewhere (or not at all) is looked up.
+        if (row >= m_cards->rowCount() || m_cards->viewAt(row).taskId != task.id) {
+            const int at = m_cards->indexOfKey(QStringLiteral("task-") + task.id);
+            if (at < 0)
+                return;
+            row = at;
+        }
+        const CardView &shown = m_cards->viewAt(row);
+        if (cardState(task, now) != shown.state || task.waitingAt(now) != shown.onHold)
+            changed |= m_cards->update(row, cardViewOf(task, now, q.orderReadyBy, m_screen->strings()));
+        else
+            changed |= m_cards->setTimer(row, elapsedText(task, now));
+        ++row;
+    };
+    for (const KitchenTask &task : cancelled)
+        visit(task);
+    for (const KitchenTask &task : q.active)
+        visit(task);
+    return changed;
+}
+
+bool StationModel::tickDishes(const QDateTime &now)
+{
+    const QList<DishView> &rows = m_dishRows->rows();
+    bool changed = false;
+    int row = 0;
+    for (const KitchenTask &task : m_screen->controller().queue().active) {
+        if (task.status != kds::taskStatus::queued && task.status != kds::taskStatus::cooking)
+            continue;
+        std::optional<QString> timer;
+        KdsColor ink = KdsColor::ink;
+        for (const TaskItem &item : task.items) {
+            if (item.ready())
+                continue;
+            const QString itemKey = item.key();
+            if (row >= rows.size() || rows.at(row).taskId != task.id || rows.at(row).itemKey != itemKey) {
+                const int at = m_dishRows->indexOfKey(QStringLiteral("row-") + task.id + u'-' + itemKey);
+                if (at < 0)
+                    continue;
+                row = at;
+            }
+            if (!timer) {
+                timer = elapsedText(task, now);
+                ink = dishTimerInk(cardState(task, now));
+            }
+            changed |= m_dishRows->setTimer(row, *timer, ink);
+            ++row;
+        }
+    }
+    return changed;
 }
 
 void StationModel::tapDish(const QString &taskId, const QString &itemKey)

@@ -15,8 +15,10 @@ class CardMenu;
 #include "app/ui/kds_screen.h"
 
 // The station screen's state: the view shown, the cards and the dishes view with its totals, the
-// counts of the top bar, the strips; and the one-second timer, which redraws only when a timer
-// text changed. Lives as long as the station screen is shown.
+// counts of the top bar, the strips; and the one-second timer. Only the view shown is built and
+// follows the controller; the other is brought up to date when it is shown (the dishes view is
+// emptied while hidden). The timer changes only the timer texts whose value changed, and a card
+// whose look changed with the clock. Lives as long as the station screen is shown.
 class StationModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -73,9 +75,10 @@ public:
     // The menu of a card (owned by the caller's engine), or null when the card is gone.
     Q_INVOKABLE CardMenu *cardMenu(const QString &taskId);
 
-    // One step of the one-second timer: redraws when a timer text changed.
+    // One step of the one-second timer: sets the timer texts of the view shown that changed (and
+    // rebuilds a card whose look changed with the clock); counts as a redraw when anything did.
     Q_INVOKABLE void tick();
-    // Rebuilds everything from the controller.
+    // Rebuilds the view shown and the counts from the controller.
     void redraw();
     const QTimer &timer() const { return m_timer; }
 
@@ -88,7 +91,10 @@ signals:
 
 private:
     void start();
-    void scheduleLookChange();
+    void syncCards(const QDateTime &now);
+    void syncDishes(const QDateTime &now);
+    bool tickCards(const QDateTime &now);
+    bool tickDishes(const QDateTime &now);
 
     QPointer<KdsScreen> m_screen;
     bool m_complete = false;
@@ -104,7 +110,6 @@ private:
     bool m_online = true;
     QString m_offlineText;
     int m_redraws = 0;
-    QString m_lastTimes;
     QTimer m_timer;
     QTimer m_lookTimer;
     QMetaObject::Connection m_controllerConnection;
