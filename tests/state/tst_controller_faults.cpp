@@ -2,6 +2,8 @@
 // keeps its data, and no failure escapes a refresh, a start or a tap.
 #include "server_fixture.h"
 
+#include "app/i18n/kk_strings.h"
+#include "kit/net/api_exception.h"
 #include "app/state/kds_message.h"
 
 #include <QJsonArray>
@@ -96,11 +98,15 @@ private slots:
     void replayMeetsRefusal_data();
     void replayMeetsRefusal();
     void replayMeetsRevokedTokenKeepsQueue();
+    void tapMeetsRefusal_data();
+    void tapMeetsRefusal();
+    void tapMeetsRevokedTokenKeepsIt();
     void tapMeetsRedirect_data();
     void tapMeetsRedirect();
     void appliedTapThenUnreadableRefresh();
     void refreshReplyNotObject_data();
     void refreshReplyNotObject();
+    void replyNotUnderstoodFollowsLanguage();
     void startMeetsUnreadableDevice();
     void readyFloodDoesNotPutOffPolls();
     void longServerTextIsCut();
@@ -162,6 +168,86 @@ void TestControllerFaults::replayMeetsRevokedTokenKeepsQueue()
     QCOMPARE(c.pending().first().clientEventId(), eventId);
     QCOMPARE(s.stored().size(), 1);
     QVERIFY(s.server->appliedEvents(s.device.id).isEmpty());
+}
+
+void TestControllerFaults::tapMeetsRefusal_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("500 server fault") << 500 << true;
+    QTest::newRow("503 with an error envelope") << 503 << true;
+    QTest::newRow("429 too many requests") << 429 << true;
+    QTest::newRow("408 request time-out") << 408 << true;
+    QTest::newRow("409 conflict") << 409 << false;
+    QTest::newRow("422 refused") << 422 << false;
+}
+
+void TestControllerFaults::tapMeetsRefusal()
+{
+    QFETCH(int, status);
+    QFETCH(bool, queued);
+    Station s;
+    KdsController &c = s.run();
+    s.server->faults().addRule(Station::once(ServerFixture::answer("POST", QStringLiteral("/start$"), status,
+                                                                   envelope("BUSY", "Сервер занят"))));
+    auto tap = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    const QString eventId = KdsControllerTestSeam::taps(c).last().clientEventId;
+    const bool failed = taskFailure<ApiException>(std::move(tap)).has_value();
+    QCOMPARE(s.serverDish(0), QStringLiteral("WAITING"));
+    if (queued) {
+        // Nothing reaches the cook: the tap waits, stored and shown with the waiting mark.
+        QVERIFY(!failed);
+        QCOMPARE(c.pending().size(), 1);
+        QCOMPARE(c.pending().first().clientEventId(), eventId);
+        QCOMPARE(s.stored().size(), 1);
+        QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
+        QVERIFY(s.shown(c)->items.first().pending);
+        QVERIFY(c.lastTap());
+        // The next round sends it once, with the event id of the tap.
+        waitForTask(c.refresh());
+        QVERIFY(c.pending().isEmpty());
+        QVERIFY(s.stored().isEmpty());
+        QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+        const auto applied = s.server->appliedEvents(s.device.id);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.first().clientEventId, eventId);
+        QVERIFY(applied.first().offline);
+    } else {
+        // Refused for good: the cook is told, and nothing waits.
+        QVERIFY(failed);
+        QVERIFY(c.pending().isEmpty());
+        QVERIFY(s.stored().isEmpty());
+        QVERIFY(!c.lastTap());
+        QTRY_COMPARE(s.shown(c)->items.first().status, QStringLiteral("WAITING"));
+    }
+}
+
+void TestControllerFaults::tapMeetsRevokedTokenKeepsIt()
+{
+    Station s;
+    KdsController &c = s.run();
+    s.server->faults().addRule(ServerFixture::answer(QByteArray(), QString(), 401,
+                                                     envelope("UNAUTHORIZED", "Устройство отвязано")));
+    auto tap = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    const QString eventId = KdsControllerTestSeam::taps(c).last().clientEventId;
+    QVERIFY(!taskFailure<ApiException>(std::move(tap)));
+    // The device is forgotten, the tap is not.
+    QTRY_VERIFY(!c.device());
+    QVERIFY(!c.api());
+    QCOMPARE(c.pending().size(), 1);
+    QCOMPARE(c.pending().first().clientEventId(), eventId);
+    QCOMPARE(s.stored().size(), 1);
+    QVERIFY(s.server->appliedEvents(s.device.id).isEmpty());
+
+    // Bound again (here: the token back in the store and a new start), the tap goes, once.
+    s.server->faults().clearRules();
+    s.secure->values.insert(QStringLiteral("deviceToken"), s.device.token);
+    KdsController &again = s.run();
+    QTRY_VERIFY(again.pending().isEmpty());
+    const auto applied = s.server->appliedEvents(s.device.id);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.first().clientEventId, eventId);
+    QVERIFY(s.stored().isEmpty());
 }
 
 void TestControllerFaults::tapMeetsRedirect_data()
@@ -235,6 +321,20 @@ void TestControllerFaults::refreshReplyNotObject()
     QCOMPARE(s.shown(c)->items.size(), 2);
     // An oversized reply is a failed request: told as an error or as no server.
     QVERIFY(c.message() || !c.online());
+}
+
+void TestControllerFaults::replyNotUnderstoodFollowsLanguage()
+{
+    Station s;
+    KdsController &c = s.run();
+    s.server->faults().addRule(Station::once(ServerFixture::answer("GET", QStringLiteral("/tasks$"), 200, "[1, 2]")));
+    waitForTask(c.refresh());
+    QCOMPARE(c.message(), Strings::instance().replyNotUnderstood());
+    s.language->choose(QStringLiteral("kk"));
+    QCOMPARE(c.message(), KkStrings::instance().replyNotUnderstood());
+    // A reply understood again clears it.
+    waitForTask(c.refresh());
+    QVERIFY(!c.message());
 }
 
 void TestControllerFaults::startMeetsUnreadableDevice()
