@@ -6,7 +6,11 @@
 #include "kit/net/api_exception.h"
 #include "app/state/kds_message.h"
 
+#include "app/state/realtime.h"
+#include "test_server.h"
+
 #include <QJsonArray>
+#include <QWebSocket>
 #include <QJsonDocument>
 
 using devserver::FaultRule;
@@ -109,6 +113,7 @@ private slots:
     void replyNotUnderstoodFollowsLanguage();
     void startMeetsUnreadableDevice();
     void readyFloodDoesNotPutOffPolls();
+    void oversizedLiveMessageEndsTheChannel();
     void longServerTextIsCut();
     void quickTapsOnOneDishKeepOrder();
 };
@@ -300,17 +305,20 @@ void TestControllerFaults::appliedTapThenUnreadableRefresh()
 void TestControllerFaults::refreshReplyNotObject_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("array") << QByteArray("[]");
-    QTest::newRow("number") << QByteArray("42");
-    QTest::newRow("null") << QByteArray("null");
-    QTest::newRow("not JSON") << QByteArray("<html>ok</html>");
-    QTest::newRow("over 16 MB") << QByteArray("{\"x\":\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"}");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("array") << QByteArray("[]") << false;
+    QTest::newRow("number") << QByteArray("42") << false;
+    QTest::newRow("null") << QByteArray("null") << false;
+    QTest::newRow("not JSON") << QByteArray("<html>ok</html>") << false;
+    QTest::newRow("an object of another shape") << QByteArray("{\"active\": 7}") << false;
+    QTest::newRow("over 16 MB") << QByteArray("{\"x\":\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"}") << true;
 }
 
 void TestControllerFaults::refreshReplyNotObject()
 {
     QFETCH(QByteArray, body);
+    QFETCH(bool, tooLarge);
     Station s;
     KdsController &c = s.run();
     QVERIFY(s.shown(c));
@@ -320,7 +328,10 @@ void TestControllerFaults::refreshReplyNotObject()
     QVERIFY(s.shown(c));
     QCOMPARE(s.shown(c)->items.size(), 2);
     // An oversized reply is a failed request: told as an error or as no server.
-    QVERIFY(c.message() || !c.online());
+    if (tooLarge)
+        QVERIFY(c.message() || !c.online());
+    else
+        QCOMPARE(c.message(), Strings::instance().replyNotUnderstood());
 }
 
 void TestControllerFaults::replyNotUnderstoodFollowsLanguage()
@@ -369,6 +380,42 @@ void TestControllerFaults::readyFloodDoesNotPutOffPolls()
     const int before = s.requestsTo(QStringLiteral("/tasks"));
     // "ready" five times a poll period: the polls still come.
     QTRY_VERIFY_WITH_TIMEOUT(s.requestsTo(QStringLiteral("/tasks")) >= before + 2, 8000);
+}
+
+void TestControllerFaults::oversizedLiveMessageEndsTheChannel()
+{
+    Station s;
+    // The live channel on a real WebSocket peer: the first channel gets "ready" and then a message
+    // just over 1 MB, later ones "ready" only.
+    TestServer live;
+    QVERIFY(live.listen());
+    live.acceptWebSockets(QStringLiteral("/realtime"));
+    int channels = 0;
+    QList<QWebSocket *> sockets;
+    connect(&live, &TestServer::webSocketConnected, &live, [&](QWebSocket *socket) {
+        const int number = ++channels;
+        sockets.append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, socket, [socket, number](const QString &) {
+            socket->sendTextMessage(QStringLiteral("{\"type\":\"ready\"}"));
+            if (number == 1)
+                socket->sendTextMessage(QStringLiteral("{\"type\":\"event\",\"pad\":\"") + QString(1024 * 1024, u'x')
+                                        + QStringLiteral("\"}"));
+        });
+    });
+    KdsControllerOptions options = ServerFixture::quick();
+    const QUrl uri(QStringLiteral("ws://127.0.0.1:%1/realtime").arg(live.port()));
+    options.realtime = [uri](const QUrl &, const QString &token) { return webSocketRealtime(uri, token); };
+    KdsController &c = s.run(std::move(options));
+    QVERIFY(s.shown(c));
+
+    // The first channel is ended by the screen, which opens another; the polls go on meanwhile.
+    const int polls = s.requestsTo(QStringLiteral("/tasks"));
+    QTRY_VERIFY_WITH_TIMEOUT(channels >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sockets.first()->state() == QAbstractSocket::UnconnectedState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.requestsTo(QStringLiteral("/tasks")) >= polls + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    QVERIFY(c.online());
+    QVERIFY(!c.message());
 }
 
 void TestControllerFaults::longServerTextIsCut()
