@@ -1,11 +1,17 @@
 // The program leaves no core dump behind a crash (it holds the device token) unless
-// KDS_ALLOW_CORE_DUMPS=1 says so: the core size limit of the running program, read from /proc.
+// KDS_ALLOW_CORE_DUMPS=1 says so: the core size limit of the running program, read from /proc, and
+// whether it is dumpable, which shows in who owns its /proc files (root when it is not). Run as root,
+// the program is started as "nobody" so the two owners differ.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +65,20 @@ private slots:
         if (!allow.isNull())
             env.insert(QStringLiteral("KDS_ALLOW_CORE_DUMPS"), allow);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const bool asRoot = geteuid() == 0;
+        const uint runAs = asRoot ? 65534 : geteuid();
+        QTemporaryDir home;
+        if (asRoot) {
+            QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+            for (const char *key : {"HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+                env.insert(QLatin1String(key), home.path());
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            program.setChildProcessModifier([] {
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(127);
+            });
+        }
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(qEnvironmentVariable("KDS_BINARY_DIR") + QStringLiteral("/host/vemba_kds"), QStringList());
@@ -67,11 +87,13 @@ private slots:
         // has gone well past its start and shown its first screen.
         const QStringList none{QStringLiteral("0"), QStringLiteral("0")};
         QStringList limits;
+        uint owner = 0;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < (kept ? 1500 : 5000) && program.state() == QProcess::Running) {
             limits = coreLimit(program.processId());
-            if (!kept && limits == none)
+            owner = QFileInfo(QStringLiteral("/proc/%1/environ").arg(program.processId())).ownerId();
+            if (!kept && limits == none && owner == 0)
                 break;
             QTest::qWait(50);
         }
@@ -80,10 +102,13 @@ private slots:
         program.waitForFinished();
         QVERIFY2(running, program.readAll().constData());
         QCOMPARE(limits.size(), 2);
-        if (kept)
+        if (kept) {
             QVERIFY2(limits.first() != u"0", qPrintable(limits.join(u' ')));
-        else
+            QCOMPARE(owner, runAs);
+        } else {
             QCOMPARE(limits, none);
+            QCOMPARE(owner, 0u);
+        }
     }
 };
 
