@@ -25,6 +25,7 @@ public:
     QString secureStore() const override { return QStringLiteral("Құрылғының қорғалған сақтау орны қолжетімсіз: қосылу кілтін сақтау мүмкін емес. Әкімшіден құрылғыны қайта қосуды сұраңыз; қате қайталанса, құрылғыны қайта іске қосыңыз немесе қосымшаны қайта орнатыңыз"); }
     QString nobodyOnStation() const override { return QStringLiteral("Линияда ешкім жоқ: линияға «Қызметкер» қосымшасында тұрыңыз"); }
     QString notApplied(const QString &reason) const override { return QStringLiteral("Байланыс қалпына келген соң қолданылмады: ") + reason; }
+    QString replyNotUnderstood() const override { return QStringLiteral("Сервер түсініксіз жауап берді. Экранда соңғы алынған деректер көрсетілген"); }
     QString assemblyTitle() const override { return QStringLiteral("Жинау"); }
     QString boardTitle() const override { return QStringLiteral("Дайындық экраны"); }
     QString orderType(const QString &code) const override

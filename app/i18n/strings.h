@@ -49,6 +49,7 @@ public:
     Q_INVOKABLE virtual QString deviceRevoked() const { return QStringLiteral("Устройство отключено администратором: подключите заново"); }
     Q_INVOKABLE virtual QString secureStore() const { return QStringLiteral("Защищённое хранилище устройства недоступно: ключ подключения не сохранить. Попросите администратора подключить устройство снова; если ошибка повторится, перезапустите устройство или переустановите приложение"); }
     Q_INVOKABLE virtual QString notApplied(const QString &reason) const { return QStringLiteral("Не применено после восстановления связи: ") + reason; }
+    Q_INVOKABLE virtual QString replyNotUnderstood() const { return QStringLiteral("Сервер ответил непонятно. На экране последние полученные данные"); }
     // Kitchen actions need somebody signed in on the line.
     Q_INVOKABLE virtual QString nobodyOnStation() const { return QStringLiteral("На линии никого нет: встаньте на линию в приложении «Сотрудник»"); }
 

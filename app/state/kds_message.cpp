@@ -24,6 +24,9 @@ QString kdsMessageText(const KdsMessage &message, const Strings &strings)
     case KdsMessage::Key::server:
         text = message.detail;
         break;
+    case KdsMessage::Key::replyNotUnderstood:
+        text = strings.replyNotUnderstood();
+        break;
     }
     // What a server said is shown in one status line: a very long text is cut.
     constexpr qsizetype longest = 500;

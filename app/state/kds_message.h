@@ -23,6 +23,9 @@ struct KdsMessage
         // A refresh or resume that failed; `detail` is the answer's text as it was read when it came
         // (the server's own message).
         server,
+        // The server answered a refresh with something that is not the data asked for: the screen
+        // keeps what it last read.
+        replyNotUnderstood,
     };
 
     explicit KdsMessage(Key key, QString detail = {}, bool afterEdge = false)

@@ -17,6 +17,7 @@
 #include "kit/connect/network_join.h"
 #include "kit/i18n/kelmar_language.h"
 #include "kit/net/api_exception.h"
+#include "kit/net/format_error.h"
 #include "kit/net/offline_exception.h"
 #include "kit/net/transport_error.h"
 
@@ -112,9 +113,13 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
             state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
             state.message = state.lastError;
         }
+    } catch (const DecodeError &e) {
+        // A success whose body is not the data asked for: keep the data shown and say so.
+        _notUnderstood(e.what());
+    } catch (const FormatError &e) {
+        _notUnderstood(e.what());
     } catch (const std::exception &e) {
-        // An answer the screen cannot read, or a transport failure: keep the data shown and say
-        // something went wrong.
+        // A transport failure: keep the data shown and say something went wrong.
         qDebug().noquote() << "KDS: refresh failed:" << e.what();
         state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
         state.message = state.lastError;
@@ -133,6 +138,14 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
     }
     m_taps._applyPending();
     m_context.notify();
+}
+
+void KdsRefreshLoop::_notUnderstood(const char *what)
+{
+    KdsState &state = m_context.state;
+    qDebug().noquote() << "KDS: refresh reply not understood:" << what;
+    state.lastError = KdsMessage(KdsMessage::Key::replyNotUnderstood, QString(), m_edge._restingMessage().has_value());
+    state.message = state.lastError;
 }
 
 QCoro::Task<void> KdsRefreshLoop::_resume()

@@ -61,6 +61,8 @@ public:
 private:
     QCoro::Task<void> _recheckDevice();
     QCoro::Task<void> _loadStaff();
+    // A refresh answered with something that is not the data asked for.
+    void _notUnderstood(const char *what);
     void _onRealtimeMessage(const QJsonObject &message);
     void _socketLost();
     void _dropSocket();

@@ -122,13 +122,15 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
             if (const auto run = m_tapRuns.value(other.clientEventId))
                 earlier.append(run);
     m_tapsInFlight.append(tap);
-    // Kept in the protected store before it is sent, so a crash meanwhile loses nothing; the
-    // server knows a repeated event by its id.
+    // Kept in the protected store before it is shown and sent, so a crash at any moment after the
+    // cook saw it loses nothing; the server knows a repeated event by its id.
     const QueuedAction unsent(tap.taskId, step, body);
     m_unsent.append(unsent);
+    m_unstored.insert(tap.clientEventId);
+    co_await _savePending();
+    m_unstored.remove(tap.clientEventId);
     _applyPending();
     m_context.notify();
-    co_await _savePending();
 
     std::exception_ptr failure;
     try {
@@ -139,6 +141,7 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
             co_await _queue(QueuedAction(tap.taskId, step, body));
         } else {
             bool queue = false;
+            bool refused = false;
             try {
                 co_await _post(taskPath(tap.taskId, step), body);
                 state.online = true;
@@ -147,16 +150,26 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 state.online = false;
                 queue = true;
             } catch (const ApiException &e) {
-                if (!KdsEdgeRoute::_edgeWithout(e)) {
+                // A tap the server may yet take (the edge without the cloud, a server fault, too
+                // many requests, a time-out) waits in the queue like one made offline. So does one
+                // whose device token was refused: the queue outlives the binding, and the tap goes
+                // once the screen is bound again. The refresh forgets the refused device.
+                if (e.status() == 401) {
+                    queue = true;
+                    refused = true;
+                } else if (KdsEdgeRoute::_edgeWithout(e) || _mayYetSucceed(e.status())) {
+                    queue = true;
+                } else {
                     const QString id = tap.clientEventId;
                     m_taps.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
                     detach(m_loop.refresh(), "refresh");
                     throw;
                 }
-                queue = true;
             }
             if (queue) {
                 co_await _queue(QueuedAction(tap.taskId, step, body));
+                if (refused)
+                    detach(m_loop.refresh(), "refresh");
             } else {
                 emit actionAccepted(tap.clientEventId);
                 co_await m_loop.refresh();
@@ -364,7 +377,16 @@ void KdsTapQueue::_applyPending()
     for (const auto &entry : m_accepted)
         accepted.append(entry.second);
     KdsState &state = m_context.state;
-    state.queue = applyPending(state.serverQueue, m_pending, m_tapsInFlight, accepted);
+    if (m_unstored.isEmpty()) {
+        state.queue = applyPending(state.serverQueue, m_pending, m_tapsInFlight, accepted);
+        return;
+    }
+    // A tap shows once it is kept.
+    QList<DishTap> shown;
+    for (const DishTap &tap : std::as_const(m_tapsInFlight))
+        if (!m_unstored.contains(tap.clientEventId))
+            shown.append(tap);
+    state.queue = applyPending(state.serverQueue, m_pending, shown, accepted);
 }
 
 std::optional<DishTap> KdsTapQueue::lastTap() const

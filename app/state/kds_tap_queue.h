@@ -91,6 +91,8 @@ private:
     QList<DishTap> m_tapsInFlight;
     // The dish taps on their way, as kept in the store until the server has them or they are queued.
     QList<QueuedAction> m_unsent;
+    // Taps on their way whose first write to the store has not ended: not shown yet.
+    QSet<QString> m_unstored;
     QSet<QString> m_cancelSeen;
     // Actions the server took since the shown server queue was read, with the number of the last
     // station fetch started before they were taken; a later fetch that succeeds drops them.

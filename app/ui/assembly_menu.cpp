@@ -5,6 +5,7 @@
 #include "app/ui/kds_screen.h"
 #include "app/ui/override_form.h"
 #include "app/ui/remake_form.h"
+#include "app/ui/shown_text.h"
 
 #include <QJSEngine>
 
@@ -56,7 +57,7 @@ QVariantList AssemblyMenu::entries() const
                 if (station.stationId == stationId)
                     list.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("remake")},
                                             {QStringLiteral("key"), QStringLiteral("remake-") + id + u'-' + stationId},
-                                            {QStringLiteral("text"), s.remakeStation(station.name, m_order.number)},
+                                            {QStringLiteral("text"), s.remakeStation(shownText(station.name), m_order.number)},
                                             {QStringLiteral("icon"), QStringLiteral("replay")},
                                             {QStringLiteral("stationId"), stationId}});
         }
@@ -83,7 +84,7 @@ RemakeForm *AssemblyMenu::remakeForm(const QString &stationId)
         const Strings &s = m_screen->strings();
         QPointer<KdsScreen> screen = m_screen;
         QPointer<QObject> context = m_context;
-        auto *form = new RemakeForm(m_order.number, {}, s.remakeStation(station.name, m_order.number), s,
+        auto *form = new RemakeForm(m_order.number, {}, s.remakeStation(shownText(station.name), m_order.number), s,
                                     [screen, context, taskId](const QString &reason) {
                                         if (!screen)
                                             return;

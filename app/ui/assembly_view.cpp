@@ -1,4 +1,5 @@
 #include "app/ui/assembly_view.h"
+#include "app/ui/shown_text.h"
 
 #include "app/i18n/strings.h"
 #include "app/kitchen/codes.h"
@@ -53,7 +54,7 @@ StationChipView stationChipOf(const AssemblyOrder &order, const AssemblyStation 
         chip.ink = KdsColor::waitingInk;
     }
     const QString state = withOrder && !ready ? s.stationInWork() : s.stationState(station.status);
-    chip.text = s.stationStatus(station.name, state);
+    chip.text = s.stationStatus(shownText(station.name), state);
     return chip;
 }
 
@@ -80,7 +81,7 @@ AssemblyCardView assemblyCardOf(const AssemblyOrder &order, const QDateTime &now
     v.kindKey = QStringLiteral("kind-") + order.orderId;
     v.kindText = s.orderType(order.orderType);
     if (order.comment && !order.comment->isEmpty())
-        v.kindText += QStringLiteral(" · ") + *order.comment;
+        v.kindText += QStringLiteral(" · ") + shownText(*order.comment);
 
     for (const AssemblyStation &station : order.stations)
         v.chips.append(stationChipOf(order, station, s));
@@ -88,14 +89,14 @@ AssemblyCardView assemblyCardOf(const AssemblyOrder &order, const QDateTime &now
         CheckLineView line;
         line.key = QStringLiteral("check-") + item.id;
         line.itemId = item.id;
-        line.text = QString::number(item.quantity) + QStringLiteral(" × ") + item.name;
+        line.text = QString::number(item.quantity) + QStringLiteral(" × ") + shownText(item.name);
         line.checked = item.checked;
         const QList<AssemblyStation> waits = order.waitsFor(item);
         line.locked = !waits.isEmpty() && !item.checked;
         if (line.locked) {
             QStringList names;
             for (const AssemblyStation &station : waits)
-                names << station.name;
+                names << shownText(station.name);
             line.waitsKey = QStringLiteral("waits-") + item.id;
             line.waitsText = s.waitFor(names.join(QStringLiteral(", ")));
         }

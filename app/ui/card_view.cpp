@@ -3,6 +3,7 @@
 #include "app/i18n/strings.h"
 #include "app/kitchen/codes.h"
 #include "app/ui/kds_format.h"
+#include "app/ui/shown_text.h"
 
 #include <QHash>
 
@@ -12,14 +13,14 @@ QList<ModifierLine> modifierLines(const TaskItem &item)
 {
     QList<ModifierLine> lines;
     for (qsizetype i = 0; i < item.modifiers.size(); ++i) {
-        const QString &text = item.modifiers.at(i);
+        const QString text = shownText(item.modifiers.at(i));
         if (modifierRemoves(item, i))
             lines.append({text, KdsColor::excludeInk, 800});
         else
             lines.append({QStringLiteral("+ ") + text, KdsColor::inkMuted, 500});
     }
     if (item.comment)
-        lines.append({*item.comment, KdsColor::excludeInk, 800});
+        lines.append({shownText(*item.comment), KdsColor::excludeInk, 800});
     return lines;
 }
 
@@ -95,15 +96,15 @@ CardView cardViewOf(const KitchenTask &task, const QDateTime &now, const QString
     if (v.cancelled) {
         v.cancelledBlock = strings.cancelledRibbon(hhmm(task.cancelledAt));
         if (task.cancelReason)
-            v.cancelledBlock += QStringLiteral(". ") + strings.cancelReasonLine(*task.cancelReason);
+            v.cancelledBlock += QStringLiteral(". ") + strings.cancelReasonLine(shownText(*task.cancelReason));
     }
     if (task.remakeOf && task.remakeReason)
-        v.remakeBlock = strings.remakeLine(*task.remakeReason);
+        v.remakeBlock = strings.remakeLine(shownText(*task.remakeReason));
     if (task.status == status::problem)
         v.problemBlock = strings.problemLine(strings.problemReason(task.problemReason.value_or(QString())),
-                                             task.problemComment);
+                                             task.problemComment ? std::optional(shownText(*task.problemComment)) : std::nullopt);
     if (task.orderComment)
-        v.commentBlock = strings.comment(*task.orderComment);
+        v.commentBlock = strings.comment(shownText(*task.orderComment));
     v.waitsForNetwork = task.pending;
     v.orderReady = kitchenSaysOrderReady(task, orderReadyBy);
 
@@ -114,7 +115,7 @@ CardView cardViewOf(const KitchenTask &task, const QDateTime &now, const QString
         d.key = QStringLiteral("dish-") + task.id + u'-' + item.key();
         d.taskId = task.id;
         d.itemKey = item.key();
-        d.name = item.name;
+        d.name = shownText(item.name);
         d.quantity = item.quantity;
         d.ready = item.ready();
         d.done = d.ready || v.cancelled;
@@ -147,7 +148,7 @@ DishView dishRowOf(const OpenDish &dish, const QDateTime &now, const Strings &st
     d.key = QStringLiteral("row-") + dish.task.id + u'-' + dish.item.key();
     d.taskId = dish.task.id;
     d.itemKey = dish.item.key();
-    d.name = dish.item.name;
+    d.name = shownText(dish.item.name);
     d.quantity = dish.item.quantity;
     d.lines = modifierLines(dish.item);
     const bool byDish = dish.task.marks != kds::marks::orders;

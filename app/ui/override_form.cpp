@@ -1,4 +1,5 @@
 #include "app/ui/override_form.h"
+#include "app/ui/shown_text.h"
 
 #include "app/i18n/strings.h"
 #include "app/state/kds_controller.h"
@@ -33,13 +34,13 @@ OverrideForm::OverrideForm(const AssemblyOrder &order, KdsScreen &screen, QObjec
     QStringList notReady;
     for (const AssemblyStation &station : order.stations)
         if (station.status != u"STATION_READY")
-            notReady << station.name;
+            notReady << shownText(station.name);
     if (!notReady.isEmpty())
         m_notReady = s.notReady(notReady.join(QStringLiteral(", ")));
     QStringList unchecked;
     for (const AssemblyItem &item : order.items)
         if (!item.checked)
-            unchecked << item.name;
+            unchecked << shownText(item.name);
     if (!unchecked.isEmpty())
         m_notChecked = s.notChecked(unchecked.join(QStringLiteral(", ")));
 }

@@ -1,12 +1,13 @@
 #include "app/ui/problem_form.h"
 
 #include "app/i18n/strings.h"
+#include "app/ui/shown_text.h"
 
 QString dishesLine(const QList<TaskItem> &items)
 {
     QStringList parts;
     for (const TaskItem &item : items)
-        parts.append(QString::number(item.quantity) + QStringLiteral(" × ") + item.name);
+        parts.append(QString::number(item.quantity) + QStringLiteral(" × ") + shownText(item.name));
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -1,4 +1,5 @@
 #include "app/ui/stop_list_form.h"
+#include "app/ui/shown_text.h"
 
 #include "app/i18n/strings.h"
 #include "app/state/kds_controller.h"
@@ -148,13 +149,13 @@ QVariantList StopListForm::rows() const
         return list;
     const Strings &s = m_screen->strings();
     for (const StopItem &item : shownItems(m_list->items, m_search)) {
-        QString line = item.category;
+        QString line = shownText(item.category);
         if (item.stopped && item.reason && !item.reason->isEmpty())
-            line += QStringLiteral(" · ") + *item.reason;
+            line += QStringLiteral(" · ") + shownText(*item.reason);
         list.append(QVariantMap{{QStringLiteral("key"), QStringLiteral("stop-") + item.productVariantId},
                                 {QStringLiteral("toggleKey"), QStringLiteral("toggle-") + item.productVariantId},
                                 {QStringLiteral("id"), item.productVariantId},
-                                {QStringLiteral("name"), item.name},
+                                {QStringLiteral("name"), shownText(item.name)},
                                 {QStringLiteral("line"), line},
                                 {QStringLiteral("stopped"), item.stopped},
                                 {QStringLiteral("tag"), item.stopped ? s.inStop() : s.onSale()},
@@ -202,7 +203,7 @@ StopReasonForm *StopListForm::toggle(const QString &variantId)
             return nullptr;
         }
         QPointer<StopListForm> self = this;
-        auto *form = new StopReasonForm(item.name, m_screen->strings(), [self, item](const QString &reason) {
+        auto *form = new StopReasonForm(shownText(item.name), m_screen->strings(), [self, item](const QString &reason) {
             if (self && self->m_open)
                 self->change(item, reason);
         });
@@ -221,7 +222,7 @@ void StopListForm::change(StopItem item, std::optional<QString> reason)
                     if (!self || !self->m_open || !self->m_screen)
                         return;
                     const Strings &s = self->m_screen->strings();
-                    self->m_screen->showNotice(item.stopped ? s.dishBack(item.name) : s.dishStopped(item.name));
+                    self->m_screen->showNotice(item.stopped ? s.dishBack(shownText(item.name)) : s.dishStopped(shownText(item.name)));
                     self->load();
                 });
 }

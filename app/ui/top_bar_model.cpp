@@ -9,6 +9,7 @@
 #include "app/ui/kds_format.h"
 #include "app/ui/kds_screen.h"
 #include "app/ui/remake_form.h"
+#include "app/ui/shown_text.h"
 #include "app/ui/stop_list_form.h"
 #include "app/ui/voice_form.h"
 #include "app/i18n/strings.h"
@@ -178,8 +179,8 @@ QVariantList TopBarModel::staff() const
     for (const Staff &person : m_screen->controller().staff())
         list.append(QVariantMap{{QStringLiteral("userId"), person.userId},
                                 {QStringLiteral("key"), QStringLiteral("staff-") + person.userId},
-                                {QStringLiteral("shortName"), person.shortName()},
-                                {QStringLiteral("name"), person.name}});
+                                {QStringLiteral("shortName"), shownText(person.shortName())},
+                                {QStringLiteral("name"), shownText(person.name)}});
     return list;
 }
 
@@ -259,7 +260,7 @@ QVariantList TopBarModel::aboutRows() const
     };
     QStringList names;
     for (const Staff &cook : c.staff())
-        names.append(cook.name);
+        names.append(shownText(cook.name));
     return {row(s.common().aboutDevice(), device.name),
             row(s.common().aboutBranch(), device.restaurantName),
             row(s.common().aboutStation(), device.stationName ? QVariant(*device.stationName) : QVariant()),
@@ -296,7 +297,7 @@ QVariantMap TopBarModel::confirmation(const QString &kind, const QString &id) co
     if (kind == u"leave") {
         for (const Staff &person : c.staff())
             if (person.userId == id)
-                return sheet(QStringLiteral("confirmLeave"), s.leaveLineTitle(person.name), s.leaveLineText(),
+                return sheet(QStringLiteral("confirmLeave"), s.leaveLineTitle(shownText(person.name)), s.leaveLineText(),
                              s.leaveLine(), false);
         return {};
     }

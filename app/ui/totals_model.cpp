@@ -1,6 +1,7 @@
 #include "app/ui/totals_model.h"
 
 #include "app/ui/dish_list_model.h"
+#include "app/ui/shown_text.h"
 
 int TotalsModel::rowCount(const QModelIndex &parent) const
 {
@@ -19,7 +20,7 @@ QVariant TotalsModel::data(const QModelIndex &index, int role) const
         return t.count;
     case Qt::DisplayRole:
     case NameRole:
-        return t.first.name;
+        return shownText(t.first.name);
     case LinesRole:
         return linesForView(modifierLines(t.first));
     default:

@@ -4,12 +4,15 @@
 //
 //   crash_driver --server URL --token TOKEN --settings FILE
 //
-// Output lines: "READY" once the device record loaded, "ACCEPTED <clientEventId>" per accepted
-// action, "DONE" when no dish is left to tap and nothing waits to be sent.
+// Output lines: "READY" once the device record loaded, "SHOWN <clientEventId>" when the screen
+// first shows a dish tap's new status, "ACCEPTED <clientEventId>" per accepted action, "DONE" when no
+// dish is left to tap and nothing waits to be sent.
 #include "kit/connect/network_directory.h"
 #include "kit/connect/network_join.h"
 #include "kit/i18n/kelmar_language.h"
+#include "kit/net/api_exception.h"
 #include "app/kitchen/rules.h"
+#include "app/state/controller_test_seam.h"
 #include "app/state/kds_controller.h"
 #include "app/state/shared_run.h"
 #include "app/state/prefs_store.h"
@@ -19,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCoroTimer>
+#include <QSet>
 
 #include <cstdio>
 
@@ -47,7 +51,18 @@ QCoro::Task<bool> workOnce(KdsController &c, int &counter)
                 co_await c.act(task.id, QStringLiteral("pause"));
                 co_return true;
             }
-            co_await c.markDish(task, item);
+            const QList<DishTap> &taps = KdsControllerTestSeam::taps(c);
+            const QString before = taps.isEmpty() ? QString() : taps.last().clientEventId;
+            auto tap = c.markDish(task, item);
+            const QString made = taps.isEmpty() || taps.last().clientEventId == before ? QString() : taps.last().clientEventId;
+            try {
+                co_await std::move(tap);
+            } catch (const ApiException &) {
+                // The server refused it and the cook is told: not lost.
+                if (!made.isEmpty())
+                    say(QStringLiteral("TOLD ") + made);
+                throw;
+            }
             co_return true;
         }
     }
@@ -86,6 +101,45 @@ QCoro::Task<void> drive(KdsController &c, SecureStore &secure, QString token)
     }
 }
 
+// Reports each dish tap once the shown queue has its dish at the tap's new status: from then on
+// the cook has seen it.
+class ShownTaps : public QObject
+{
+public:
+    explicit ShownTaps(KdsController &controller)
+        : m_controller(controller)
+    {
+        connect(&controller, &KdsController::changed, this, &ShownTaps::look);
+    }
+
+private:
+    void look()
+    {
+        const QList<DishTap> &taps = KdsControllerTestSeam::taps(m_controller);
+        for (const DishTap &tap : taps) {
+            if (m_reported.contains(tap.clientEventId) || !shows(tap))
+                continue;
+            m_reported.insert(tap.clientEventId);
+            say(QStringLiteral("SHOWN ") + tap.clientEventId);
+        }
+    }
+
+    bool shows(const DishTap &tap) const
+    {
+        const StationQueue &queue = m_controller.queue();
+        for (const QList<KitchenTask> *list : {&queue.active, &queue.recentlyReady})
+            for (const KitchenTask &task : *list)
+                if (task.id == tap.taskId)
+                    for (const TaskItem &item : task.items)
+                        if (item.key() == tap.item.key())
+                            return item.status == tap.to;
+        return false;
+    }
+
+    KdsController &m_controller;
+    QSet<QString> m_reported;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,6 +167,7 @@ int main(int argc, char **argv)
     auto store = SecureStore::platform();
     SecureStore &secure = *store;
     KdsController controller(language, join, prefs, theme, std::move(options));
+    ShownTaps shown(controller);
     QObject::connect(&controller, &KdsController::actionAccepted, &app,
                      [](const QString &id) { say(QStringLiteral("ACCEPTED ") + id); });
     detach(drive(controller, secure, parser.value(token)), "drive");

@@ -179,6 +179,7 @@ private slots:
 
     // --- binding ends
     void unpairKeepsQueuedTaps();
+    void tapOfUnboundDeviceSentWhenBoundAgain();
     void leaveNetworkForgetsAddressThemeAndLink();
     void connectByAddress_data();
     void connectByAddress();
@@ -668,6 +669,43 @@ void TestControllerBinding::unpairKeepsQueuedTaps()
     for (const auto &event : p.server->allAppliedEvents())
         applied = applied || event.clientEventId == eventId;
     QVERIFY(applied);
+    QVERIFY(!p.secure->values.contains(QStringLiteral("pendingTaps")));
+}
+
+void TestControllerBinding::tapOfUnboundDeviceSentWhenBoundAgain()
+{
+    Pairing p;
+    const auto order = p.server->addOrder(p.server->demo().hotStationId, {QStringLiteral("Плов")});
+    const QString taskId = order.taskOfStation.value(p.server->demo().hotStationId);
+    p.signInAdmin();
+    p.bindStation();
+    KdsController &c = *p.controller;
+    KdsControllerTestSeam::stopLoops(c);
+    std::optional<KitchenTask> task;
+    for (const KitchenTask &t : c.queue().active)
+        if (t.id == taskId)
+            task = t;
+    QVERIFY(task);
+
+    // An administrator unbinds the screen; the cook's next tap meets the refused token.
+    QVERIFY(p.server->unbindDevice(c.device()->id));
+    QVERIFY(!taskFailure<ApiException>(c.markDish(*task, task->items.first())));
+    QCOMPARE(c.pending().size(), 1);
+    const QString eventId = c.pending().first().clientEventId();
+    QTRY_VERIFY(!c.device());
+    QVERIFY(!c.api());
+    QCOMPARE(c.pending().size(), 1);
+    QVERIFY(p.secure->values.contains(QStringLiteral("pendingTaps")));
+    QVERIFY(!p.secure->values.contains(QStringLiteral("deviceToken")));
+
+    // Bound again, the screen sends it, once.
+    p.signInAdmin();
+    p.bindStation();
+    QTRY_VERIFY(c.pending().isEmpty());
+    int applied = 0;
+    for (const auto &event : p.server->allAppliedEvents())
+        applied += event.clientEventId == eventId ? 1 : 0;
+    QCOMPARE(applied, 1);
     QVERIFY(!p.secure->values.contains(QStringLiteral("pendingTaps")));
 }
 

@@ -2,9 +2,15 @@
 // keeps its data, and no failure escapes a refresh, a start or a tap.
 #include "server_fixture.h"
 
+#include "app/i18n/kk_strings.h"
+#include "kit/net/api_exception.h"
 #include "app/state/kds_message.h"
 
+#include "app/state/realtime.h"
+#include "test_server.h"
+
 #include <QJsonArray>
+#include <QWebSocket>
 #include <QJsonDocument>
 
 using devserver::FaultRule;
@@ -96,13 +102,18 @@ private slots:
     void replayMeetsRefusal_data();
     void replayMeetsRefusal();
     void replayMeetsRevokedTokenKeepsQueue();
+    void tapMeetsRefusal_data();
+    void tapMeetsRefusal();
+    void tapMeetsRevokedTokenKeepsIt();
     void tapMeetsRedirect_data();
     void tapMeetsRedirect();
     void appliedTapThenUnreadableRefresh();
     void refreshReplyNotObject_data();
     void refreshReplyNotObject();
+    void replyNotUnderstoodFollowsLanguage();
     void startMeetsUnreadableDevice();
     void readyFloodDoesNotPutOffPolls();
+    void oversizedLiveMessageEndsTheChannel();
     void longServerTextIsCut();
     void quickTapsOnOneDishKeepOrder();
 };
@@ -164,6 +175,86 @@ void TestControllerFaults::replayMeetsRevokedTokenKeepsQueue()
     QVERIFY(s.server->appliedEvents(s.device.id).isEmpty());
 }
 
+void TestControllerFaults::tapMeetsRefusal_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("500 server fault") << 500 << true;
+    QTest::newRow("503 with an error envelope") << 503 << true;
+    QTest::newRow("429 too many requests") << 429 << true;
+    QTest::newRow("408 request time-out") << 408 << true;
+    QTest::newRow("409 conflict") << 409 << false;
+    QTest::newRow("422 refused") << 422 << false;
+}
+
+void TestControllerFaults::tapMeetsRefusal()
+{
+    QFETCH(int, status);
+    QFETCH(bool, queued);
+    Station s;
+    KdsController &c = s.run();
+    s.server->faults().addRule(Station::once(ServerFixture::answer("POST", QStringLiteral("/start$"), status,
+                                                                   envelope("BUSY", "Сервер занят"))));
+    auto tap = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    const QString eventId = KdsControllerTestSeam::taps(c).last().clientEventId;
+    const bool failed = taskFailure<ApiException>(std::move(tap)).has_value();
+    QCOMPARE(s.serverDish(0), QStringLiteral("WAITING"));
+    if (queued) {
+        // Nothing reaches the cook: the tap waits, stored and shown with the waiting mark.
+        QVERIFY(!failed);
+        QCOMPARE(c.pending().size(), 1);
+        QCOMPARE(c.pending().first().clientEventId(), eventId);
+        QCOMPARE(s.stored().size(), 1);
+        QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
+        QVERIFY(s.shown(c)->items.first().pending);
+        QVERIFY(c.lastTap());
+        // The next round sends it once, with the event id of the tap.
+        waitForTask(c.refresh());
+        QVERIFY(c.pending().isEmpty());
+        QVERIFY(s.stored().isEmpty());
+        QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+        const auto applied = s.server->appliedEvents(s.device.id);
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(applied.first().clientEventId, eventId);
+        QVERIFY(applied.first().offline);
+    } else {
+        // Refused for good: the cook is told, and nothing waits.
+        QVERIFY(failed);
+        QVERIFY(c.pending().isEmpty());
+        QVERIFY(s.stored().isEmpty());
+        QVERIFY(!c.lastTap());
+        QTRY_COMPARE(s.shown(c)->items.first().status, QStringLiteral("WAITING"));
+    }
+}
+
+void TestControllerFaults::tapMeetsRevokedTokenKeepsIt()
+{
+    Station s;
+    KdsController &c = s.run();
+    s.server->faults().addRule(ServerFixture::answer(QByteArray(), QString(), 401,
+                                                     envelope("UNAUTHORIZED", "Устройство отвязано")));
+    auto tap = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    const QString eventId = KdsControllerTestSeam::taps(c).last().clientEventId;
+    QVERIFY(!taskFailure<ApiException>(std::move(tap)));
+    // The device is forgotten, the tap is not.
+    QTRY_VERIFY(!c.device());
+    QVERIFY(!c.api());
+    QCOMPARE(c.pending().size(), 1);
+    QCOMPARE(c.pending().first().clientEventId(), eventId);
+    QCOMPARE(s.stored().size(), 1);
+    QVERIFY(s.server->appliedEvents(s.device.id).isEmpty());
+
+    // Bound again (here: the token back in the store and a new start), the tap goes, once.
+    s.server->faults().clearRules();
+    s.secure->values.insert(QStringLiteral("deviceToken"), s.device.token);
+    KdsController &again = s.run();
+    QTRY_VERIFY(again.pending().isEmpty());
+    const auto applied = s.server->appliedEvents(s.device.id);
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.first().clientEventId, eventId);
+    QVERIFY(s.stored().isEmpty());
+}
+
 void TestControllerFaults::tapMeetsRedirect_data()
 {
     QTest::addColumn<int>("status");
@@ -214,17 +305,20 @@ void TestControllerFaults::appliedTapThenUnreadableRefresh()
 void TestControllerFaults::refreshReplyNotObject_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("array") << QByteArray("[]");
-    QTest::newRow("number") << QByteArray("42");
-    QTest::newRow("null") << QByteArray("null");
-    QTest::newRow("not JSON") << QByteArray("<html>ok</html>");
-    QTest::newRow("over 16 MB") << QByteArray("{\"x\":\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"}");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("array") << QByteArray("[]") << false;
+    QTest::newRow("number") << QByteArray("42") << false;
+    QTest::newRow("null") << QByteArray("null") << false;
+    QTest::newRow("not JSON") << QByteArray("<html>ok</html>") << false;
+    QTest::newRow("an object of another shape") << QByteArray("{\"active\": 7}") << false;
+    QTest::newRow("over 16 MB") << QByteArray("{\"x\":\"" + QByteArray(17 * 1024 * 1024, 'a') + "\"}") << true;
 }
 
 void TestControllerFaults::refreshReplyNotObject()
 {
     QFETCH(QByteArray, body);
+    QFETCH(bool, tooLarge);
     Station s;
     KdsController &c = s.run();
     QVERIFY(s.shown(c));
@@ -234,7 +328,24 @@ void TestControllerFaults::refreshReplyNotObject()
     QVERIFY(s.shown(c));
     QCOMPARE(s.shown(c)->items.size(), 2);
     // An oversized reply is a failed request: told as an error or as no server.
-    QVERIFY(c.message() || !c.online());
+    if (tooLarge)
+        QVERIFY(c.message() || !c.online());
+    else
+        QCOMPARE(c.message(), Strings::instance().replyNotUnderstood());
+}
+
+void TestControllerFaults::replyNotUnderstoodFollowsLanguage()
+{
+    Station s;
+    KdsController &c = s.run();
+    s.server->faults().addRule(Station::once(ServerFixture::answer("GET", QStringLiteral("/tasks$"), 200, "[1, 2]")));
+    waitForTask(c.refresh());
+    QCOMPARE(c.message(), Strings::instance().replyNotUnderstood());
+    s.language->choose(QStringLiteral("kk"));
+    QCOMPARE(c.message(), KkStrings::instance().replyNotUnderstood());
+    // A reply understood again clears it.
+    waitForTask(c.refresh());
+    QVERIFY(!c.message());
 }
 
 void TestControllerFaults::startMeetsUnreadableDevice()
@@ -269,6 +380,42 @@ void TestControllerFaults::readyFloodDoesNotPutOffPolls()
     const int before = s.requestsTo(QStringLiteral("/tasks"));
     // "ready" five times a poll period: the polls still come.
     QTRY_VERIFY_WITH_TIMEOUT(s.requestsTo(QStringLiteral("/tasks")) >= before + 2, 8000);
+}
+
+void TestControllerFaults::oversizedLiveMessageEndsTheChannel()
+{
+    Station s;
+    // The live channel on a real WebSocket peer: the first channel gets "ready" and then a message
+    // just over 1 MB, later ones "ready" only.
+    TestServer live;
+    QVERIFY(live.listen());
+    live.acceptWebSockets(QStringLiteral("/realtime"));
+    int channels = 0;
+    QList<QWebSocket *> sockets;
+    connect(&live, &TestServer::webSocketConnected, &live, [&](QWebSocket *socket) {
+        const int number = ++channels;
+        sockets.append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, socket, [socket, number](const QString &) {
+            socket->sendTextMessage(QStringLiteral("{\"type\":\"ready\"}"));
+            if (number == 1)
+                socket->sendTextMessage(QStringLiteral("{\"type\":\"event\",\"pad\":\"") + QString(1024 * 1024, u'x')
+                                        + QStringLiteral("\"}"));
+        });
+    });
+    KdsControllerOptions options = ServerFixture::quick();
+    const QUrl uri(QStringLiteral("ws://127.0.0.1:%1/realtime").arg(live.port()));
+    options.realtime = [uri](const QUrl &, const QString &token) { return webSocketRealtime(uri, token); };
+    KdsController &c = s.run(std::move(options));
+    QVERIFY(s.shown(c));
+
+    // The first channel is ended by the screen, which opens another; the polls go on meanwhile.
+    const int polls = s.requestsTo(QStringLiteral("/tasks"));
+    QTRY_VERIFY_WITH_TIMEOUT(channels >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sockets.first()->state() == QAbstractSocket::UnconnectedState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.requestsTo(QStringLiteral("/tasks")) >= polls + 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    QVERIFY(c.online());
+    QVERIFY(!c.message());
 }
 
 void TestControllerFaults::longServerTextIsCut()

@@ -1,7 +1,9 @@
 // Crash safety with real processes: a driver program works a station while the local server goes
-// down and up, and is killed with SIGKILL at random moments. Whatever the driver reported as
-// accepted must reach the server exactly once, in the order it was made, and the protected store
-// must hold a readable queue after every kill.
+// down and up, and is killed with SIGKILL at random moments, some of them the instant a tap shows on
+// its screen (before it is sent). Whatever the driver reported as accepted must reach the server
+// exactly once, in the order it was made; every tap the screen showed must reach it exactly once
+// unless the cook was told it was refused; the protected store must hold a readable queue after
+// every kill.
 #include "server_fixture.h"
 
 #include "app/state/secure_store.h"
@@ -18,9 +20,14 @@ struct DriverRun
 {
     QProcess process;
     QStringList accepted;
+    QStringList shown;
+    QStringList told;
     bool ready = false;
     bool done = false;
     int refused = 0;
+    // Killed the moment the screen shows its first tap.
+    bool killOnShown = false;
+    bool killedOnShown = false;
     QByteArray partial;
 
     void collect()
@@ -29,8 +36,17 @@ struct DriverRun
         for (qsizetype end = partial.indexOf('\n'); end >= 0; end = partial.indexOf('\n')) {
             const QString line = QString::fromUtf8(partial.left(end));
             partial.remove(0, end + 1);
-            if (line.startsWith(u"ACCEPTED "))
+            if (line.startsWith(u"ACCEPTED ")) {
                 accepted.append(line.mid(9));
+            } else if (line.startsWith(u"SHOWN ")) {
+                shown.append(line.mid(6));
+                if (killOnShown && !killedOnShown && process.state() == QProcess::Running) {
+                    ::kill(pid_t(process.processId()), SIGKILL);
+                    killedOnShown = true;
+                }
+            } else if (line.startsWith(u"TOLD ")) {
+                told.append(line.mid(5));
+            }
             else if (line == u"READY")
                 ready = true;
             else if (line == u"DONE")
@@ -71,7 +87,10 @@ void TestCrashSafety::killedDriverLosesNothing()
 
     KeychainSecureStore store;
     QStringList accepted;
+    QStringList shown;
+    QStringList told;
     int killed = 0;
+    int killedOnShown = 0;
     int unreadable = 0;
     int refused = 0;
     bool finished = false;
@@ -94,7 +113,9 @@ void TestCrashSafety::killedDriverLosesNothing()
             QVERIFY2(run.done, "the last run did not finish its work");
             finished = true;
         } else {
-            // Work for a while; sometimes the server goes away meanwhile; then a kill without warning.
+            // Work for a while; sometimes the server goes away meanwhile; then a kill without warning,
+            // in every third run the moment a tap shows.
+            run.killOnShown = random.bounded(3) == 0;
             const int lifetime = 150 + int(random.bounded(650));
             const int outageAt = random.bounded(2) ? int(random.bounded(lifetime)) : -1;
             QElapsedTimer clock;
@@ -107,11 +128,16 @@ void TestCrashSafety::killedDriverLosesNothing()
             if (run.process.state() == QProcess::Running) {
                 ::kill(pid_t(run.process.processId()), SIGKILL);
                 ++killed;
+            } else if (run.killedOnShown) {
+                ++killed;
+                ++killedOnShown;
             }
             run.process.waitForFinished(5000);
             run.collect();
         }
         accepted += run.accepted;
+        shown += run.shown;
+        told += run.told;
         refused += run.refused;
         // The stored queue is readable after every kill.
         const auto stored = waitForTask(store.read(QStringLiteral("pendingTaps")));
@@ -153,13 +179,33 @@ void TestCrashSafety::killedDriverLosesNothing()
             ++outOfOrder;
         lastIndex = at;
     }
+    // Every tap the screen showed, whether or not it was reported safe before the kill.
+    int shownLost = 0;
+    int shownDuplicated = 0;
+    for (const QString &id : std::as_const(shown)) {
+        const qsizetype at = appliedIds.indexOf(id);
+        if (at < 0) {
+            if (!told.contains(id)) {
+                ++shownLost;
+                qInfo("shown and lost: %s", qPrintable(id));
+            }
+        } else if (appliedIds.lastIndexOf(id) != at) {
+            ++shownDuplicated;
+        }
+    }
     QSet<QString> distinct(appliedIds.begin(), appliedIds.end());
     duplicated += int(appliedIds.size() - distinct.size());
     // Refused: taps the controller turned down before sending (nobody on the line yet after a restart
     // while the server was away), which the driver simply tries again.
-    qInfo("kills %d, accepted actions %lld, applied %lld, lost %d, duplicated %d, out of order %d, unreadable queues %d, refused %d",
-          killed, qlonglong(accepted.size()), qlonglong(appliedIds.size()), lost, duplicated, outOfOrder, unreadable, refused);
+    qInfo("kills %d (%d as a tap showed), accepted actions %lld, applied %lld, lost %d, duplicated %d, out of order %d, "
+          "unreadable queues %d, refused %d; shown taps %lld, of them lost %d, duplicated %d, refused and told %lld",
+          killed, killedOnShown, qlonglong(accepted.size()), qlonglong(appliedIds.size()), lost, duplicated, outOfOrder,
+          unreadable, refused, qlonglong(shown.size()), shownLost, shownDuplicated, qlonglong(told.size()));
     QVERIFY(killed >= kills);
+    QVERIFY(killedOnShown > 0);
+    QVERIFY(shown.size() > 0);
+    QCOMPARE(shownLost, 0);
+    QCOMPARE(shownDuplicated, 0);
     QCOMPARE(lost, 0);
     QCOMPARE(duplicated, 0);
     QCOMPARE(outOfOrder, 0);
