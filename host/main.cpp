@@ -37,13 +37,14 @@ void keepNoCoreDumps()
 #endif
 }
 
-// The program's end. When a speech engine's thread could not be stopped (stuck inside the engine),
-// the process ends here at once: the exit clean-up (static destructors; on Windows every library's
-// detach, under the loader lock) would run while that thread is inside the engine, could touch
-// what it uses and could wait for ever on a lock it holds.
+// The program's end, once every object of the application is gone. When the speech engine leaves
+// threads behind (one stuck inside the engine; on Windows COM's and the audio stack's), the process
+// ends here at once: the exit clean-up (static destructors; on Windows every library's detach,
+// under the loader lock) would run around those threads and could wait for ever on a lock one of
+// them held.
 int leave(int code)
 {
-    if (!SystemSpeaker::engineLeftRunning())
+    if (!SystemSpeaker::endAtOnce())
         return code;
     std::fflush(nullptr);
 #ifdef _WIN32

@@ -119,6 +119,8 @@ QHash<QString, EngineThread *> &engineThreads()
 
 // A thread that did not end when asked (stuck in the engine); see SystemSpeaker::stopEngines.
 std::atomic<bool> engineLeft{false};
+// An engine's thread was started in this process.
+std::atomic<bool> engineStarted{false};
 
 // What the application's end leaves the engines to stop.
 constexpr std::chrono::milliseconds stopLimit{2000};
@@ -136,6 +138,7 @@ SpeechWorker *engineWorker(const QString &engine)
     static bool routineAdded = false;
     if (!std::exchange(routineAdded, true))
         qAddPostRoutine(stopEnginesAtExit);
+    engineStarted = true;
     auto *thread = new EngineThread(new SpeechWorker(engine));
     thread->start();
     threads.insert(engine, thread);
@@ -169,6 +172,18 @@ bool SystemSpeaker::stopEngines(std::chrono::milliseconds limit)
 bool SystemSpeaker::engineLeftRunning()
 {
     return engineLeft;
+}
+
+bool SystemSpeaker::endAtOnce()
+{
+#ifdef Q_OS_WIN
+    // SAPI brings COM and the audio stack into the process, with threads of their own that are
+    // still there at the end; the library detach of the process exit has been seen to wait for
+    // ever after it (on a lock one of those threads held when the exit ended it).
+    return engineLeft || engineStarted;
+#else
+    return engineLeft;
+#endif
 }
 
 struct SystemSpeaker::AnswerAwaiter

@@ -26,7 +26,7 @@ class SpeechWorker;
 //
 // At the end: the application object's end stops the engines' threads (stopEngines, two seconds at
 // most); a thread stuck inside the engine is left, and the program then ends at once without its
-// exit clean-up (engineLeftRunning), so nothing is torn down under it and the exit cannot hang on it.
+// exit clean-up (endAtOnce), so nothing is torn down under it and the exit cannot hang on it.
 class SystemSpeaker : public QObject, public Speaker
 {
     Q_OBJECT
@@ -72,6 +72,11 @@ public:
     // flushing its output) rather than run its exit clean-up, which could touch what the thread
     // uses or wait on a lock it holds.
     static bool engineLeftRunning();
+    // The program should end at once, once its own objects are gone (after flushing its output),
+    // rather than run the process's exit clean-up: an engine's thread was left running, or on
+    // Windows an engine ran at all (SAPI leaves COM's and the audio stack's threads behind, and the
+    // exit's library detach can wait for ever on a lock one of them held).
+    static bool endAtOnce();
 
 private:
     struct Answer
