@@ -1,5 +1,7 @@
 #include "app/entry/entry.h"
+#include "app/voice/system_speaker.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,6 +37,22 @@ void keepNoCoreDumps()
 #endif
 }
 
+// The program's end, once every object of the application is gone. When the speech engine leaves
+// threads behind (one stuck inside the engine; on Windows COM's and the audio stack's), the process
+// ends here at once: the exit clean-up (static destructors; on Windows every library's detach,
+// under the loader lock) would run around those threads and could wait for ever on a lock one of
+// them held.
+int leave(int code)
+{
+    if (!SystemSpeaker::endAtOnce())
+        return code;
+    std::fflush(nullptr);
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+#endif
+    std::_Exit(code);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -46,12 +64,12 @@ int main(int argc, char **argv)
     // host's DPAPI file store.
     (void)argc;
     (void)argv;
-    return runWindowsHost([](int hostArgc, char **hostArgv) {
+    return leave(runWindowsHost([](int hostArgc, char **hostArgv) {
         KdsPlatform platform;
         platform.secureStore = [] { return std::unique_ptr<SecureStore>(std::make_unique<DpapiSecureStore>()); };
         return kdsMain(hostArgc, hostArgv, platform);
-    });
+    }));
 #else
-    return kdsMain(argc, argv);
+    return leave(kdsMain(argc, argv));
 #endif
 }

@@ -24,8 +24,9 @@ wineserver=/usr/lib/wine/wineserver
 
 if [ -z "${KDS_UNDER_XVFB:-}" ]; then
   "$root/scripts/setup.sh" wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool
-  # The Linux local server the program talks to.
-  "$root/scripts/build.sh" dev vemba_devserver >/dev/null
+  # The Linux local server the program talks to (built for Linux: not with the Windows libraries
+  # scripts/build-windows.sh points pkg-config at).
+  env -u PKG_CONFIG_LIBDIR "$root/scripts/build.sh" dev vemba_devserver >/dev/null
   KDS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$dir"
 fi
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every test: installs what is missing, builds, runs the suite and the clang-tidy checks, then
 # the suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
-# bounded time, the Windows layer and the installer run cross-compiled and run under Wine.
+# bounded time, the Windows layer, the whole Windows program and the installer run cross-compiled
+# and run under Wine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -27,10 +28,10 @@ echo "== fuzzers"
 echo "== Windows layer under Wine"
 "$root/scripts/test-windows.sh" "$root/build-win"
 
+echo "== the Windows program under Wine"
+"$root/scripts/build-windows.sh" "$root/build-windows"
+
 echo "== the installer run under Wine"
 "$root/scripts/test-windows-update.sh"
 
-# The whole Windows program (scripts/build-windows.sh, which also drives it under Wine) is run by
-# hand for now: with the announcer wired in, the program under Wine does not always end when asked
-# to quit.
 echo "== all tests passed"

@@ -37,7 +37,13 @@ KdsVoice::KdsVoice(QObject *parent)
 {
 }
 
-KdsVoice::~KdsVoice() = default;
+KdsVoice::~KdsVoice()
+{
+    // The speaker goes first: what still waits on it (announcements being said, the language
+    // question) ends inside its destructor and must then leave this object alone.
+    m_closing = true;
+    m_speaker.reset();
+}
 
 QCoro::Task<void> KdsVoice::start()
 {
@@ -59,6 +65,8 @@ QCoro::Task<void> KdsVoice::_learnLanguages()
     QSet<QString> languages;
     try {
         QSet<QString> learned = co_await m_speaker->languages();
+        if (m_closing)
+            co_return;
         languages = std::move(learned);
     } catch (...) {
         qDebug().noquote() << "KDS voice: languages unknown:" << failureText(std::current_exception());
@@ -108,8 +116,11 @@ QCoro::Task<void> KdsVoice::say(QList<Announcement> announcements, QString langu
 {
     if (!m_phrases || !m_settings.on || m_settings.quietAt(now))
         co_return;
-    for (const Announcement &announcement : std::as_const(announcements))
+    for (const Announcement &announcement : std::as_const(announcements)) {
         co_await sayOne(announcement, language);
+        if (m_closing)
+            co_return;
+    }
 }
 
 QCoro::Task<void> KdsVoice::sayOne(Announcement announcement, QString language)
@@ -127,6 +138,8 @@ QCoro::Task<void> KdsVoice::sayOne(Announcement announcement, QString language)
     try {
         const double volume = VoiceSettings::clampVolume(m_settings.volume);
         const bool done = co_await m_speaker->speak(*phrase, spoken, volume);
+        if (m_closing)
+            co_return;
         spokenOk = done;
     } catch (...) {
         qDebug().noquote() << "KDS voice: speaking failed:" << failureText(std::current_exception());

@@ -91,4 +91,6 @@ private:
     Phrases m_phrases;
     std::optional<QSet<QString>> m_languages;
     VoiceWatch m_watch;
+    // In the destructor: the speaker is going, and what waited on it must not go on.
+    bool m_closing = false;
 };

@@ -23,6 +23,10 @@ class SpeechWorker;
 // request there and wait for its answer. Requests are handled strictly one after another; a phrase
 // counts as done when the engine reports the end of that phrase, as failed when it reports an error
 // or stays silent past a time limit. Use it on the UI thread only.
+//
+// At the end: the application object's end stops the engines' threads (stopEngines, two seconds at
+// most); a thread stuck inside the engine is left, and the program then ends at once without its
+// exit clean-up (endAtOnce), so nothing is torn down under it and the exit cannot hang on it.
 class SystemSpeaker : public QObject, public Speaker
 {
     Q_OBJECT
@@ -46,7 +50,9 @@ public:
 
     explicit SystemSpeaker(QObject *parent = nullptr);
     explicit SystemSpeaker(Options options, QObject *parent = nullptr);
-    // Requests still waiting then never end (the engine finishes them unheard).
+    // Requests still waiting end at once: speak() with false, languages() with none (the engine
+    // finishes a phrase it has begun unheard). Their callers go on inside the destructor and must
+    // not use the speaker again; if they do, it fails at once.
     ~SystemSpeaker() override;
 
     QCoro::Task<QSet<QString>> languages() override;
@@ -56,6 +62,21 @@ public:
     // The platform's alert sound; nothing when the program has no GUI application or when called
     // off the UI thread.
     static void systemBeep();
+
+    // Stops every engine's thread, waiting until each is gone, at most `limit` in all (the engine
+    // stops the phrase it speaks); false when a thread stuck inside the engine had to be left. The
+    // next request starts an engine afresh. Called by the application object's end; speakers'
+    // requests still waiting then are never answered.
+    static bool stopEngines(std::chrono::milliseconds limit);
+    // An engine's thread was left running by stopEngines: the process should end at once (after
+    // flushing its output) rather than run its exit clean-up, which could touch what the thread
+    // uses or wait on a lock it holds.
+    static bool engineLeftRunning();
+    // The program should end at once, once its own objects are gone (after flushing its output),
+    // rather than run the process's exit clean-up: an engine's thread was left running, or on
+    // Windows an engine ran at all (SAPI leaves COM's and the audio stack's threads behind, and the
+    // exit's library detach can wait for ever on a lock one of them held).
+    static bool endAtOnce();
 
 private:
     struct Answer
@@ -76,4 +97,6 @@ private:
     QSet<quint64> m_outstanding;
     QHash<quint64, Answer> m_answers;
     QHash<quint64, std::coroutine_handle<>> m_waiters;
+    // In the destructor: requests fail at once.
+    bool m_closing = false;
 };
