@@ -65,6 +65,10 @@ private slots:
         if (!allow.isNull())
             env.insert(QStringLiteral("KDS_ALLOW_CORE_DUMPS"), allow);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A sanitizer build sets the core limit to 0 itself unless told not to.
+        const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   sanitizer.isEmpty() ? QStringLiteral("disable_coredump=0") : sanitizer + QStringLiteral(":disable_coredump=0"));
         const bool asRoot = geteuid() == 0;
         const uint runAs = asRoot ? 65534 : geteuid();
         QTemporaryDir home;
