@@ -150,28 +150,27 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         return 1;
     }
 
+    // The frame lines are written from the thread that drew the frame, at once, so their times are
+    // those of the frames themselves (the state they name was noted when the frame took it).
     const bool report = parser.isSet(reportFrames);
     const QString exitScreen = parser.value(exitOnFrame);
-    QObject::connect(&ui, &KdsUi::firstFrame, &app, [&](int screen) {
+    QObject::connect(&ui, &KdsUi::firstFrame, &app, [&, report, exitScreen](int screen, qsizetype tasks) {
         const QString name = screenName(screen);
         if (report)
             std::fprintf(stderr, "KDS: first frame %s at %lld ms, tasks %lld\n", qPrintable(name),
-                         static_cast<long long>(sinceStart.elapsed()),
-                         static_cast<long long>(controller.queue().active.size()));
+                         static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(tasks));
         if (name == exitScreen)
-            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-    });
+            QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     if (report)
-        QObject::connect(&controller, &KdsController::changed, &app, [&] {
-            static qsizetype shown = -1;
-            if (KdsScreen::screenOf(controller) != KdsScreen::Station || controller.queue().active.size() == shown)
+        QObject::connect(&ui, &KdsUi::frameDrawn, &app, [&sinceStart, shown = qsizetype(-1)](int screen,
+                                                                                           qsizetype tasks) mutable {
+            if (screen != KdsScreen::Station || tasks == shown)
                 return;
-            shown = controller.queue().active.size();
-            QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&, tasks = shown] {
-                std::fprintf(stderr, "KDS: station frame with %lld tasks at %lld ms\n", static_cast<long long>(tasks),
-                             static_cast<long long>(sinceStart.elapsed()));
-            }, Qt::SingleShotConnection);
-        });
+            shown = tasks;
+            std::fprintf(stderr, "KDS: station frame with %lld tasks at %lld ms\n", static_cast<long long>(tasks),
+                         static_cast<long long>(sinceStart.elapsed()));
+        }, Qt::DirectConnection);
 
     if (parser.isSet(selfTest)) {
         QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&] {

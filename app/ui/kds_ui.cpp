@@ -141,13 +141,24 @@ bool KdsUi::load()
     }
     // The window exists now: its palette, before the first frame.
     applyTheme();
+    // A threaded render loop draws and swaps a frame while this thread goes on, so by the time a
+    // swap is seen here the screen may have changed already: the frame's content is noted when it
+    // is taken (this thread waits in the synchronisation) and reported from the swap itself.
+    connect(m_window, &QQuickWindow::beforeSynchronizing, this, [this] {
+        m_syncedScreen = int(m_screen->screen());
+        m_syncedTasks = m_controller.queue().active.size();
+    }, Qt::DirectConnection);
     connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
-        const int shown = int(m_screen->screen());
-        if (m_framed.contains(shown))
+        const int drawn = m_syncedScreen;
+        const qsizetype tasks = m_syncedTasks;
+        if (drawn < 0)
             return;
-        m_framed.append(shown);
-        emit firstFrame(shown);
-    });
+        emit frameDrawn(drawn, tasks);
+        if (m_framed.contains(drawn))
+            return;
+        m_framed.append(drawn);
+        emit firstFrame(drawn, tasks);
+    }, Qt::DirectConnection);
     return true;
 }
 

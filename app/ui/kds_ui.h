@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class KdsController;
@@ -55,8 +56,14 @@ public:
     QStringList checkPages();
 
 signals:
-    // The first frame of a screen was drawn (KdsScreen::Screen).
-    void firstFrame(int screen);
+    // Both are emitted in the thread that draws the window (the render thread of a threaded render
+    // loop, else this one) as soon as a frame has been handed to the display, and describe what
+    // that frame drew: the screen (KdsScreen::Screen) and the controller's active tasks as they
+    // stood when the frame took its content. A receiver in another thread is called later, by
+    // its own event loop; one that must be on time connects directly and stays thread-safe.
+    void frameDrawn(int screen, qsizetype tasks);
+    // The first frame of a screen (KdsScreen::Screen) was drawn.
+    void firstFrame(int screen, qsizetype tasks);
 
 private:
     void applyTheme();
@@ -70,6 +77,10 @@ private:
     ScreenAwake *m_awake;
     QPointer<QQuickWindow> m_window;
     QStringList m_errors;
+    // What the frame being drawn shows: written while the frame takes its content (this thread
+    // waits then), read once it is drawn; m_framed is the drawing thread's alone.
+    std::atomic<int> m_syncedScreen{-1};
+    std::atomic<qsizetype> m_syncedTasks{0};
     QList<int> m_framed;
     class Snapshot;
     Snapshot *m_snapshot;
