@@ -141,6 +141,13 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(std::move(updateServices));
     update->prepare();
 
+    // 12, begun before 11: the controller starts without waiting, so the device token's read and
+    // the first fetches go on while the screens are made; until it has finished the launch view is
+    // what the root shows. The self-test starts nothing.
+    const bool selfTesting = parser.isSet(selfTest);
+    if (!selfTesting)
+        detach(controller.start(), "start");
+
     // 11. The root screen, built hidden and shown once it exists.
     KdsUi ui(controller, look, networkTheme);
     ui.screen().setUpdate(update.get());
@@ -172,7 +179,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
                          static_cast<long long>(sinceStart.elapsed()));
         }, Qt::DirectConnection);
 
-    if (parser.isSet(selfTest)) {
+    if (selfTesting) {
         QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&] {
             const QStringList pages = ui.checkPages();
             for (const QString &failure : pages)
@@ -188,8 +195,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     }
 
     ui.show();
-    // 12. Start the controller without waiting; the update checker once the screens run.
-    detach(controller.start(), "start");
+    // The update checker once the screens run.
     update->start();
     std::unique_ptr<DriveScript> drive;
     if (driveSteps) {

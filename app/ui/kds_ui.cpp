@@ -12,6 +12,7 @@
 #include "app/ui/screen_awake.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -130,8 +131,20 @@ void KdsUi::applyTheme()
 
 bool KdsUi::load()
 {
+    const QUrl root(QStringLiteral("qrc:/Kds/Ui/KdsApp.qml"));
+    {
+        // The views' types are loaded and compiled on the engine's loader thread while this one
+        // keeps serving its events (the controller's first requests, started before, go on
+        // meanwhile); the root is then made from the types already loaded.
+        QQmlComponent types(m_engine.get(), root, QQmlComponent::Asynchronous);
+        if (types.isLoading()) {
+            QEventLoop wait;
+            connect(&types, &QQmlComponent::statusChanged, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+    }
     m_engine->setInitialProperties({{QStringLiteral("screen"), QVariant::fromValue(m_screen)}});
-    m_engine->load(QUrl(QStringLiteral("qrc:/Kds/Ui/KdsApp.qml")));
+    m_engine->load(root);
     const QList<QObject *> roots = m_engine->rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!m_window) {
