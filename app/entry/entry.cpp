@@ -9,6 +9,7 @@
 #include "app/state/stored_keys.h"
 #include "app/entry/theme_services.h"
 #include "app/entry/drive_script.h"
+#include "app/entry/graphics_warmup.h"
 #include "app/entry/update_services.h"
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/network_theme_controller.h"
@@ -151,7 +152,8 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     // 11. The root screen, built hidden and shown once it exists.
     KdsUi ui(controller, look, networkTheme);
     ui.screen().setUpdate(update.get());
-    if (!ui.load()) {
+    // While the views' types load on the engine's thread, this one loads the graphics stack.
+    if (!ui.load(kdsWarmUpGraphics)) {
         for (const QString &error : ui.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;

@@ -129,7 +129,7 @@ void KdsUi::applyTheme()
         kelmarApplyPalette(m_window, theme.controlsPalette());
 }
 
-bool KdsUi::load()
+bool KdsUi::load(const std::function<void()> &meanwhile)
 {
     const QUrl root(QStringLiteral("qrc:/Kds/Ui/KdsApp.qml"));
     {
@@ -137,6 +137,8 @@ bool KdsUi::load()
         // keeps serving its events (the controller's first requests, started before, go on
         // meanwhile); the root is then made from the types already loaded.
         QQmlComponent types(m_engine.get(), root, QQmlComponent::Asynchronous);
+        if (meanwhile)
+            meanwhile();
         if (types.isLoading()) {
             QEventLoop wait;
             connect(&types, &QQmlComponent::statusChanged, &wait, &QEventLoop::quit);

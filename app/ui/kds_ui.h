@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class KdsController;
@@ -38,8 +39,9 @@ public:
     ~KdsUi() override;
 
     // Builds the root and its window without showing it; false (with the reasons in errors())
-    // when the views do not load.
-    bool load();
+    // when the views do not load. `meanwhile` runs in this thread while the views' types load on
+    // the engine's loader thread.
+    bool load(const std::function<void()> &meanwhile = {});
     // Shows the window at its place and asks the display to stay awake.
     void show();
 

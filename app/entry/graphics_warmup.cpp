@@ -1,0 +1,29 @@
+#include "app/entry/graphics_warmup.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtGui/qtguiglobal.h>
+
+#if QT_CONFIG(opengl)
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#endif
+
+void kdsWarmUpGraphics()
+{
+#if QT_CONFIG(opengl)
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL || !QQuickWindow::sceneGraphBackend().isEmpty())
+        return;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create())
+        return;
+    if (context.makeCurrent(&surface))
+        context.doneCurrent();
+#endif
+}
