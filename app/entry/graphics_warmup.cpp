@@ -15,6 +15,12 @@ void kdsWarmUpGraphics()
 #if QT_CONFIG(opengl)
     if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL || !QQuickWindow::sceneGraphBackend().isEmpty())
         return;
+    // The scene graph also takes its adaptation and graphics API from the environment, which the
+    // two calls above do not show.
+    const QString rhi = qEnvironmentVariable("QSG_RHI_BACKEND");
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE")
+        || (!rhi.isEmpty() && rhi != QLatin1String("opengl") && rhi != QLatin1String("gl")))
+        return;
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return;
