@@ -163,14 +163,16 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     // those of the frames themselves (the state they name was noted when the frame took it).
     const bool report = parser.isSet(reportFrames);
     const QString exitScreen = parser.value(exitOnFrame);
-    QObject::connect(&ui, &KdsUi::firstFrame, &app, [&, report, exitScreen](int screen, qsizetype tasks) {
-        const QString name = screenName(screen);
-        if (report)
-            std::fprintf(stderr, "KDS: first frame %s at %lld ms, tasks %lld\n", qPrintable(name),
+    if (report)
+        QObject::connect(&ui, &KdsUi::firstFrame, &app, [&sinceStart](int screen, qsizetype tasks) {
+            std::fprintf(stderr, "KDS: first frame %s at %lld ms, tasks %lld\n", qPrintable(screenName(screen)),
                          static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(tasks));
-        if (name == exitScreen)
-            QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    }, Qt::DirectConnection);
+        }, Qt::DirectConnection);
+    // The quit is decided in this thread, once the frame's report has come here.
+    QObject::connect(&ui, &KdsUi::firstFrame, &app, [&app, exitScreen](int screen) {
+        if (screenName(screen) == exitScreen)
+            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    });
     if (report)
         QObject::connect(&ui, &KdsUi::frameDrawn, &app, [&sinceStart, shown = qsizetype(-1)](int screen,
                                                                                            qsizetype tasks) mutable {
