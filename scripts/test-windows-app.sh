@@ -6,7 +6,7 @@
 #      signs in, binds to the hot station and shows its order (screenshot windows-station.png in the
 #      build folder); the device token is in the DPAPI store under the Wine profile and not in the
 #      settings; restarted, the program comes back bound on the station screen;
-#   3. start to the first frame of the launch view, timed (three runs, printed, not asserted);
+#   3. start to the first frame of the station screen, timed (three runs, printed, not asserted);
 #   4. a second copy started while the first runs leaves at once (the display's picture with the
 #      first one on it: windows-screen.png in the build folder);
 #   5. the window's place and size at 96 and 144 dpi;
@@ -144,24 +144,26 @@ grep -q "KDS: first frame station" "$scratch/restart.log" && ! grep -q "KDS: fir
 echo "restarted: back on the station screen without signing in"
 
 echo "== start to the first frame (not asserted)"
-# Bound now, the program opens on its launch view while it loads the station.
+# Bound now, the program opens on its station (the launch view first only while the station has not
+# loaded by the time the window is made).
 for attempt in 1 2 3; do
   start=$(now_ms)
   # shellcheck disable=SC2086
-  (cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --report-frames --exit-on-frame launch) \
+  (cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --report-frames --exit-on-frame station) \
     >"$scratch/launch.log" 2>&1 &
   launched=$!
   seen=""
   while [ -z "$seen" ] && kill -0 $launched 2>/dev/null; do
-    grep -q "^KDS: first frame launch" "$scratch/launch.log" && seen=$(now_ms)
+    grep -q "^KDS: first frame station" "$scratch/launch.log" && seen=$(now_ms)
     sleep 0.01
   done
-  wait $launched || { cat "$scratch/launch.log"; fail "launch view"; }
+  wait $launched || { cat "$scratch/launch.log"; fail "station screen"; }
   # Gone before the line was seen: its exit is the upper bound.
-  [ -n "$seen" ] || ! grep -q "^KDS: first frame launch" "$scratch/launch.log" || seen=$(now_ms)
-  inside=$(sed -n 's/^KDS: first frame launch at \([0-9]*\) ms.*/\1/p' "$scratch/launch.log")
-  [ -n "$inside" ] && [ -n "$seen" ] || { cat "$scratch/launch.log"; fail "no launch view"; }
-  echo "run $attempt: launch view's first frame $((seen - start)) ms after the start ($inside ms after the entry)"
+  [ -n "$seen" ] || ! grep -q "^KDS: first frame station" "$scratch/launch.log" || seen=$(now_ms)
+  inside=$(sed -n 's/^KDS: first frame station at \([0-9]*\) ms.*/\1/p' "$scratch/launch.log")
+  [ -n "$inside" ] && [ -n "$seen" ] || { cat "$scratch/launch.log"; fail "no station screen"; }
+  first=$(sed -n 's/^KDS: first frame \([a-z]*\) at.*/\1/p' "$scratch/launch.log" | head -1)
+  echo "run $attempt: station's first frame $((seen - start)) ms after the start ($inside ms after the entry; first screen drawn: $first)"
 done
 
 echo "== one copy at a time"

@@ -10,6 +10,7 @@
 #include "app/entry/theme_services.h"
 #include "app/entry/drive_script.h"
 #include "app/entry/scene_backend.h"
+#include "app/entry/graphics_warmup.h"
 #include "app/entry/update_services.h"
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/network_theme_controller.h"
@@ -144,39 +145,48 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(std::move(updateServices));
     update->prepare();
 
+    // 12, begun before 11: the controller starts without waiting, so the device token's read and
+    // the first fetches go on while the screens are made; until it has finished the launch view is
+    // what the root shows. The self-test starts nothing.
+    const bool selfTesting = parser.isSet(selfTest);
+    if (!selfTesting)
+        detach(controller.start(), "start");
+
     // 11. The root screen, built hidden and shown once it exists.
     KdsUi ui(controller, look, networkTheme);
     ui.screen().setUpdate(update.get());
-    if (!ui.load()) {
+    // While the views' types load on the engine's thread, this one loads the graphics stack.
+    if (!ui.load(kdsWarmUpGraphics)) {
         for (const QString &error : ui.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
 
+    // The frame lines are written from the thread that drew the frame, at once, so their times are
+    // those of the frames themselves (the state they name was noted when the frame took it).
     const bool report = parser.isSet(reportFrames);
     const QString exitScreen = parser.value(exitOnFrame);
-    QObject::connect(&ui, &KdsUi::firstFrame, &app, [&](int screen) {
-        const QString name = screenName(screen);
-        if (report)
-            std::fprintf(stderr, "KDS: first frame %s at %lld ms, tasks %lld\n", qPrintable(name),
-                         static_cast<long long>(sinceStart.elapsed()),
-                         static_cast<long long>(controller.queue().active.size()));
-        if (name == exitScreen)
+    if (report)
+        QObject::connect(&ui, &KdsUi::firstFrame, &app, [&sinceStart](int screen, qsizetype tasks) {
+            std::fprintf(stderr, "KDS: first frame %s at %lld ms, tasks %lld\n", qPrintable(screenName(screen)),
+                         static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(tasks));
+        }, Qt::DirectConnection);
+    // The quit is decided in this thread, once the frame's report has come here.
+    QObject::connect(&ui, &KdsUi::firstFrame, &app, [&app, exitScreen](int screen) {
+        if (screenName(screen) == exitScreen)
             QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
     if (report)
-        QObject::connect(&controller, &KdsController::changed, &app, [&] {
-            static qsizetype shown = -1;
-            if (KdsScreen::screenOf(controller) != KdsScreen::Station || controller.queue().active.size() == shown)
+        QObject::connect(&ui, &KdsUi::frameDrawn, &app, [&sinceStart, shown = qsizetype(-1)](int screen,
+                                                                                           qsizetype tasks) mutable {
+            if (screen != KdsScreen::Station || tasks == shown)
                 return;
-            shown = controller.queue().active.size();
-            QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&, tasks = shown] {
-                std::fprintf(stderr, "KDS: station frame with %lld tasks at %lld ms\n", static_cast<long long>(tasks),
-                             static_cast<long long>(sinceStart.elapsed()));
-            }, Qt::SingleShotConnection);
-        });
+            shown = tasks;
+            std::fprintf(stderr, "KDS: station frame with %lld tasks at %lld ms\n", static_cast<long long>(tasks),
+                         static_cast<long long>(sinceStart.elapsed()));
+        }, Qt::DirectConnection);
 
-    if (parser.isSet(selfTest)) {
+    if (selfTesting) {
         QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&] {
             const QStringList pages = ui.checkPages();
             for (const QString &failure : pages)
@@ -192,8 +202,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     }
 
     ui.show();
-    // 12. Start the controller without waiting; the update checker once the screens run.
-    detach(controller.start(), "start");
+    // The update checker once the screens run.
     update->start();
     std::unique_ptr<DriveScript> drive;
     if (driveSteps) {

@@ -12,6 +12,7 @@
 #include "app/ui/screen_awake.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -128,10 +129,24 @@ void KdsUi::applyTheme()
         kelmarApplyPalette(m_window, theme.controlsPalette());
 }
 
-bool KdsUi::load()
+bool KdsUi::load(const std::function<void()> &meanwhile)
 {
+    const QUrl root(QStringLiteral("qrc:/Kds/Ui/KdsApp.qml"));
+    {
+        // The views' types are loaded and compiled on the engine's loader thread while this one
+        // keeps serving its events (the controller's first requests, started before, go on
+        // meanwhile); the root is then made from the types already loaded.
+        QQmlComponent types(m_engine.get(), root, QQmlComponent::Asynchronous);
+        if (meanwhile)
+            meanwhile();
+        if (types.isLoading()) {
+            QEventLoop wait;
+            connect(&types, &QQmlComponent::statusChanged, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+    }
     m_engine->setInitialProperties({{QStringLiteral("screen"), QVariant::fromValue(m_screen)}});
-    m_engine->load(QUrl(QStringLiteral("qrc:/Kds/Ui/KdsApp.qml")));
+    m_engine->load(root);
     const QList<QObject *> roots = m_engine->rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!m_window) {
@@ -141,13 +156,24 @@ bool KdsUi::load()
     }
     // The window exists now: its palette, before the first frame.
     applyTheme();
+    // A threaded render loop draws and swaps a frame while this thread goes on, so by the time a
+    // swap is seen here the screen may have changed already: the frame's content is noted when it
+    // is taken (this thread waits in the synchronisation) and reported from the swap itself.
+    connect(m_window, &QQuickWindow::beforeSynchronizing, this, [this] {
+        m_syncedScreen = int(m_screen->screen());
+        m_syncedTasks = m_controller.queue().active.size();
+    }, Qt::DirectConnection);
     connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
-        const int shown = int(m_screen->screen());
-        if (m_framed.contains(shown))
+        const int drawn = m_syncedScreen;
+        const qsizetype tasks = m_syncedTasks;
+        if (drawn < 0)
             return;
-        m_framed.append(shown);
-        emit firstFrame(shown);
-    });
+        emit frameDrawn(drawn, tasks);
+        if (m_framed.contains(drawn))
+            return;
+        m_framed.append(drawn);
+        emit firstFrame(drawn, tasks);
+    }, Qt::DirectConnection);
     return true;
 }
 

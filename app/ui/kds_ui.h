@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class KdsController;
@@ -37,8 +39,9 @@ public:
     ~KdsUi() override;
 
     // Builds the root and its window without showing it; false (with the reasons in errors())
-    // when the views do not load.
-    bool load();
+    // when the views do not load. `meanwhile` runs in this thread while the views' types load on
+    // the engine's loader thread.
+    bool load(const std::function<void()> &meanwhile = {});
     // Shows the window at its place and asks the display to stay awake.
     void show();
 
@@ -55,8 +58,14 @@ public:
     QStringList checkPages();
 
 signals:
-    // The first frame of a screen was drawn (KdsScreen::Screen).
-    void firstFrame(int screen);
+    // Both are emitted in the thread that draws the window (the render thread of a threaded render
+    // loop, else this one) as soon as a frame has been handed to the display, and describe what
+    // that frame drew: the screen (KdsScreen::Screen) and the controller's active tasks as they
+    // stood when the frame took its content. A receiver in another thread is called later, by
+    // its own event loop; one that must be on time connects directly and stays thread-safe.
+    void frameDrawn(int screen, qsizetype tasks);
+    // The first frame of a screen (KdsScreen::Screen) was drawn.
+    void firstFrame(int screen, qsizetype tasks);
 
 private:
     void applyTheme();
@@ -70,6 +79,10 @@ private:
     ScreenAwake *m_awake;
     QPointer<QQuickWindow> m_window;
     QStringList m_errors;
+    // What the frame being drawn shows: written while the frame takes its content (this thread
+    // waits then), read once it is drawn; m_framed is the drawing thread's alone.
+    std::atomic<int> m_syncedScreen{-1};
+    std::atomic<qsizetype> m_syncedTasks{0};
     QList<int> m_framed;
     class Snapshot;
     Snapshot *m_snapshot;

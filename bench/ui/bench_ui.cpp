@@ -1,7 +1,11 @@
 // Figures of the station, assembly and board screens, printed:
-//  - process start to the first frame of the launch view, and to the first frame of a station
-//    screen with 40 cards from the local server (medians of several starts of the real program);
-//  - peak memory (VmHWM) of the program showing 100 cards;
+//  - process start to the first frame (of the launch view, or of the bind screen when the start is
+//    over before it), and to the frame that draws a station's 100 cards from the local server, the
+//    first start in a fresh home and a start again in the same home (medians of several starts of
+//    the real program; on the
+//    platform QT_QPA_PLATFORM names, offscreen unless set: under xvfb-run with "xcb" it is a real
+//    X display);
+//  - memory (VmHWM, VmRSS, Pss) of the program showing 100 cards;
 //  - the assembly point with 40 orders and the board with 60 numbers a column: process start to
 //    their first frame (whatever data it shows), and, in the benchmark's own process, from making
 //    the controller and the window to the first frame that shows all of the orders or numbers;
@@ -166,10 +170,22 @@ QString peakOf(qint64 pid, const char *key)
     return {};
 }
 
+// The proportional set size of a process (its share of the pages it maps with others).
+QString pssOf(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return QString::fromLatin1(line.mid(4).trimmed());
+    return {};
+}
+
 void startFigures(int runs)
 {
     QTextStream out(stdout);
-    // Launch view: an unpaired program in a fresh home.
+    // An unpaired program in a fresh home: its first frame.
     QList<double> launch;
     QString firstScreen;
     for (int i = 0; i < runs; ++i) {
@@ -192,31 +208,43 @@ void startFigures(int runs)
                .arg(median(launch), 0, 'f', 1);
     out.flush();
 
-    // A station with 40 cards from the local server.
+    // A station with 100 cards from the local server: the time of the frame that draws them (the
+    // program writes the line from the swap of that very frame).
     devserver::DevServer server(devserver::Config::forTests());
     if (!server.start())
         qFatal("the local server does not start");
-    seedOrders(server, 40);
+    seedOrders(server, 100);
     const auto device = server.bindStation(server.demo().hotStationId);
-    QList<double> station;
+    // Each run starts the program twice in one home: first with nothing kept (the first start on a
+    // device: no compiled shaders, no caches), then again, as every later start is.
+    QList<double> cold;
+    QList<double> warm;
+    const auto startStation = [](const Home &home) {
+        QProcess process;
+        const double ms = runUntil(process, home, {QStringLiteral("--report-frames")}, [](const QString &line) {
+            return line.startsWith(QStringLiteral("KDS: station frame with 100 tasks"));
+        });
+        stop(process);
+        return ms;
+    };
     for (int i = 0; i < runs; ++i) {
         Home home;
         pairHome(home, server, device.token);
-        QProcess process;
-        const double ms = runUntil(process, home, {QStringLiteral("--report-frames")}, [](const QString &line) {
-            return line.startsWith(QStringLiteral("KDS: station frame with 40 tasks"));
-        });
-        stop(process);
-        if (ms >= 0)
-            station.append(ms);
+        if (const double ms = startStation(home); ms >= 0)
+            cold.append(ms);
+        if (const double ms = startStation(home); ms >= 0)
+            warm.append(ms);
     }
-    out << QStringLiteral("start to the first frame of a station with 40 cards, median of %1: %2 ms\n")
-               .arg(station.size())
-               .arg(median(station), 0, 'f', 1);
+    out << QStringLiteral("start to the frame that draws a station's 100 cards (%1, scene graph %2), medians of %3: "
+                          "%4 ms again (goal < 350 ms), %5 ms the first time\n")
+               .arg(qEnvironmentVariable("QT_QPA_PLATFORM"),
+                    qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("default")))
+               .arg(warm.size())
+               .arg(median(warm), 0, 'f', 1)
+               .arg(median(cold), 0, 'f', 1);
     out.flush();
 
-    // Peak memory showing 100 cards.
-    seedOrders(server, 60);
+    // Memory showing 100 cards, after a few timer steps.
     Home home;
     pairHome(home, server, device.token);
     QProcess process;
@@ -224,14 +252,14 @@ void startFigures(int runs)
         return line.startsWith(QStringLiteral("KDS: station frame with 100 tasks"));
     });
     if (ms >= 0) {
-        // A few timer steps and a scroll through the row.
         QEventLoop wait;
         QTimer::singleShot(3500, &wait, &QEventLoop::quit);
         wait.exec();
-        out << QStringLiteral("peak memory showing 100 cards: VmHWM %1, VmRSS %2 (goal < 120 MB)\n")
-                   .arg(peakOf(process.processId(), "VmHWM:"), peakOf(process.processId(), "VmRSS:"));
+        out << QStringLiteral("memory showing 100 cards: VmHWM %1, VmRSS %2, Pss %3 (goal < 120 MB)\n")
+                   .arg(peakOf(process.processId(), "VmHWM:"), peakOf(process.processId(), "VmRSS:"),
+                        pssOf(process.processId()));
     } else {
-        out << "peak memory: the station with 100 cards was not shown\n";
+        out << "memory: the station with 100 cards was not shown\n";
     }
     stop(process);
 }
