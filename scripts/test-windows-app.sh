@@ -246,8 +246,9 @@ quit
 EOF
   status=0
   # shellcheck disable=SC2086
-  run "$scratch/$name.log" $links --drive "Z:$scratch/$name.txt" || status=$?
-  [ $status -eq 0 ] || { cat "$scratch/$name.log"; fail "$name: pairing (exit $status)"; }
+  # The program's own log apart from the server's ("$name.log"), so their lines never mix.
+  run "$scratch/$name-program.log" $links --drive "Z:$scratch/$name.txt" || status=$?
+  [ $status -eq 0 ] || { cat "$scratch/$name-program.log"; fail "$name: pairing (exit $status)"; }
   "$wineserver" -k 2>/dev/null || true
 }
 openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=localhost \
