@@ -15,6 +15,7 @@
 //
 //   bench_idle [--seconds N] [--runs N] [--cards 10,100,1000] [--backends software,opengl,auto]
 
+#include "bench_screen.h"
 #include "devserver/dev_server.h"
 #include "kit/i18n/kelmar_language.h"
 #include "app/kitchen/clock.h"
@@ -92,27 +93,11 @@ int child(const QString &server, const QString &token, int cards, int seconds, b
     if (choose)
         applySceneBackend(std::nullopt);
     KdsUi::prepareApplication();
-    QTemporaryDir dir;
-    PrefsStore prefs(dir.filePath(QStringLiteral("kds.ini")));
-    auto secure = std::make_shared<MemorySecureStore::Data>();
-    prefs.write(QStringLiteral("coreUrl"), server);
-    secure->values.insert(QStringLiteral("deviceToken"), token);
-    const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
-    NetworkDirectory directory{QString(), QString()};
-    NetworkJoin join(directory, write, std::nullopt);
-    KelmarLanguage language(QStringLiteral("ru"), write);
-    KelmarThemeChoice theme(std::nullopt, write);
     KdsControllerOptions options;
-    options.secure = std::make_unique<MemorySecureStore>(secure);
-    options.speaker = &SilentSpeaker::make;
     options.pollEvery = std::chrono::minutes(30);
-    KdsController controller(language, join, prefs, theme, std::move(options));
-    const auto read = [&prefs](const QString &key) { return prefs.read(key); };
-    NetworkThemeController networkTheme(read, write);
-    KelmarLook look(theme, &networkTheme, read, write);
-    KdsUi ui(controller, look, networkTheme);
-    if (!ui.load())
-        qFatal("the views do not load");
+    BenchScreen screen(server, token, std::move(options));
+    KdsController &controller = screen.controller;
+    KdsUi &ui = screen.ui;
     ui.window()->resize(1920, 1080);
     ui.show();
     waitForTask(controller.start());

@@ -11,6 +11,7 @@
 //
 //   bench_oversized [--runs N]
 
+#include "bench_screen.h"
 #include "devserver/dev_server.h"
 #include "kit/connect/network_directory.h"
 #include "kit/connect/network_join.h"
@@ -271,31 +272,15 @@ int runBench(int runs)
     if (!peer.start())
         qFatal("the peer does not start");
 
-    QTemporaryDir dir;
-    PrefsStore prefs(dir.filePath(QStringLiteral("kds.ini")));
-    auto secure = std::make_shared<MemorySecureStore::Data>();
-    prefs.write(QStringLiteral("coreUrl"), peer.base);
-    secure->values.insert(QStringLiteral("deviceToken"), peer.token);
-    const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
-    const auto read = [&prefs](const QString &key) { return prefs.read(key); };
-    NetworkDirectory directory{QString(), QString()};
-    NetworkJoin join(directory, write, std::nullopt);
-    KelmarLanguage language(QStringLiteral("ru"), write);
-    KelmarThemeChoice theme(std::nullopt, write);
     KdsControllerOptions options;
-    options.secure = std::make_unique<MemorySecureStore>(secure);
-    options.speaker = &SilentSpeaker::make;
     options.pollEvery = std::chrono::minutes(10);
     options.reconnectAfter = std::chrono::milliseconds(200);
     options.requestTimeout = std::chrono::milliseconds(10000);
     const QUrl liveUri(QStringLiteral("ws://127.0.0.1:%1/realtime").arg(peer.livePort));
     options.realtime = [liveUri](const QUrl &, const QString &token) { return webSocketRealtime(liveUri, token); };
-    KdsController controller(language, join, prefs, theme, std::move(options));
-    NetworkThemeController networkTheme(read, write);
-    KelmarLook look(theme, &networkTheme, read, write);
-    KdsUi ui(controller, look, networkTheme);
-    if (!ui.load())
-        qFatal("the views do not load");
+    BenchScreen screen(peer.base, peer.token, std::move(options));
+    KdsController &controller = screen.controller;
+    KdsUi &ui = screen.ui;
     ui.window()->resize(1280, 720);
     ui.show();
     waitForTask(controller.start());

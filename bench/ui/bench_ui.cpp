@@ -15,6 +15,7 @@
 // The program's protected store needs a Secret Service: without a session bus the benchmark runs
 // itself again inside a private one with an unlocked keyring.
 
+#include "bench_screen.h"
 #include "devserver/dev_server.h"
 #include "kit/i18n/kelmar_language.h"
 #include "app/kitchen/clock.h"
@@ -268,28 +269,12 @@ void startFigures(int runs)
 void measureTicks(devserver::DevServer &server, int orders, const char *what)
 {
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    PrefsStore prefs(dir.filePath(QStringLiteral("kds.ini")));
-    auto secure = std::make_shared<MemorySecureStore::Data>();
     const auto device = server.bindStation(server.demo().hotStationId);
-    prefs.write(QStringLiteral("coreUrl"), server.base());
-    secure->values.insert(QStringLiteral("deviceToken"), device.token);
-    const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
-    NetworkDirectory directory{QString(), QString()};
-    NetworkJoin join(directory, write, std::nullopt);
-    KelmarLanguage language(QStringLiteral("ru"), write);
-    KelmarThemeChoice theme(std::nullopt, write);
     KdsControllerOptions options;
-    options.secure = std::make_unique<MemorySecureStore>(secure);
-    options.speaker = &SilentSpeaker::make;
     options.pollEvery = std::chrono::minutes(10);
-    KdsController controller(language, join, prefs, theme, std::move(options));
-    const auto read = [&prefs](const QString &key) { return prefs.read(key); };
-    NetworkThemeController networkTheme(read, write);
-    KelmarLook look(theme, &networkTheme, read, write);
-    KdsUi ui(controller, look, networkTheme);
-    if (!ui.load())
-        qFatal("the views do not load");
+    BenchScreen screen(server.base(), device.token, std::move(options));
+    KdsController &controller = screen.controller;
+    KdsUi &ui = screen.ui;
     ui.window()->resize(1280, 720);
     ui.show();
     waitForTask(controller.start());
@@ -385,29 +370,13 @@ void seedAssembly(devserver::DevServer &server, int count)
 double inProcessFirstFrame(devserver::DevServer &server, const QString &token, QSize size,
                            const std::function<bool(QQuickWindow &)> &shown)
 {
-    QTemporaryDir dir;
     QElapsedTimer timer;
     timer.start();
-    PrefsStore prefs(dir.filePath(QStringLiteral("kds.ini")));
-    auto secure = std::make_shared<MemorySecureStore::Data>();
-    prefs.write(QStringLiteral("coreUrl"), server.base());
-    secure->values.insert(QStringLiteral("deviceToken"), token);
-    const auto write = [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
-    NetworkDirectory directory{QString(), QString()};
-    NetworkJoin join(directory, write, std::nullopt);
-    KelmarLanguage language(QStringLiteral("ru"), write);
-    KelmarThemeChoice theme(std::nullopt, write);
     KdsControllerOptions options;
-    options.secure = std::make_unique<MemorySecureStore>(secure);
-    options.speaker = &SilentSpeaker::make;
     options.pollEvery = std::chrono::minutes(10);
-    KdsController controller(language, join, prefs, theme, std::move(options));
-    const auto read = [&prefs](const QString &key) { return prefs.read(key); };
-    NetworkThemeController networkTheme(read, write);
-    KelmarLook look(theme, &networkTheme, read, write);
-    KdsUi ui(controller, look, networkTheme);
-    if (!ui.load())
-        qFatal("the views do not load");
+    BenchScreen screen(server.base(), token, std::move(options));
+    KdsController &controller = screen.controller;
+    KdsUi &ui = screen.ui;
     ui.window()->resize(size);
     double found = -1;
     QEventLoop loop;

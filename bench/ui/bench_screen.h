@@ -1,0 +1,81 @@
+#pragma once
+
+// One bound screen of the program inside a benchmark, made as the program makes it: the settings
+// and protected stores (holding the server's address and the device token), the joined network,
+// language, theme choice, controller, network theme, look and window. The speaker is silent.
+
+#include "memory_secure_store.h"
+#include "silent_speaker.h"
+#include "app/state/kds_controller.h"
+#include "app/state/prefs_store.h"
+#include "app/ui/kds_ui.h"
+#include "kit/connect/network_directory.h"
+#include "kit/connect/network_join.h"
+#include "kit/i18n/kelmar_language.h"
+#include "kit/theme/kelmar_look.h"
+#include "kit/theme/network_theme_controller.h"
+#include "kit/theme/theme_choice.h"
+
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+// The stores, filled before anything reads them.
+struct BenchStores
+{
+    BenchStores(const QString &server, const QString &token)
+        : prefs(dir.filePath(QStringLiteral("kds.ini"))), secure(std::make_shared<MemorySecureStore::Data>())
+    {
+        prefs.write(QStringLiteral("coreUrl"), server);
+        secure->values.insert(QStringLiteral("deviceToken"), token);
+    }
+
+    auto writer()
+    {
+        return [this](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); };
+    }
+    auto reader()
+    {
+        return [this](const QString &key) { return prefs.read(key); };
+    }
+
+    QTemporaryDir dir;
+    PrefsStore prefs;
+    std::shared_ptr<MemorySecureStore::Data> secure;
+};
+
+struct BenchScreen : BenchStores
+{
+    // `options` holds what the benchmark sets (poll, live channel, time limits); the protected
+    // store and the speaker are set here. The views are loaded; the window is neither sized nor shown.
+    BenchScreen(const QString &server, const QString &token, KdsControllerOptions options)
+        : BenchStores(server, token), join(directory, writer(), std::nullopt),
+          language(QStringLiteral("ru"), writer()), theme(std::nullopt, writer()),
+          controller(language, join, prefs, theme, withStores(std::move(options), secure)),
+          networkTheme(reader(), writer()), look(theme, &networkTheme, reader(), writer()),
+          ui(controller, look, networkTheme)
+    {
+        if (!ui.load())
+            qFatal("the views do not load");
+    }
+
+    NetworkDirectory directory{QString(), QString()};
+    NetworkJoin join;
+    KelmarLanguage language;
+    KelmarThemeChoice theme;
+    KdsController controller;
+    NetworkThemeController networkTheme;
+    KelmarLook look;
+    KdsUi ui;
+
+private:
+    static KdsControllerOptions withStores(KdsControllerOptions options,
+                                           const std::shared_ptr<MemorySecureStore::Data> &secure)
+    {
+        options.secure = std::make_unique<MemorySecureStore>(secure);
+        options.speaker = &SilentSpeaker::make;
+        return options;
+    }
+};
