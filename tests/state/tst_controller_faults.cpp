@@ -118,16 +118,27 @@ private slots:
     void quickTapsOnOneDishKeepOrder();
 };
 
-void TestControllerFaults::replayMeetsRefusal_data()
+namespace {
+
+// The refusals a tap or its replay can meet, and whether the server may yet take it (it is then
+// kept and sent again) or never will (the cook is told).
+void addRefusalRows(const char *mayYetSucceed)
 {
     QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("keptForNextRound");
+    QTest::addColumn<bool>(mayYetSucceed);
     QTest::newRow("500 server fault") << 500 << true;
     QTest::newRow("503 with an error envelope") << 503 << true;
     QTest::newRow("429 too many requests") << 429 << true;
     QTest::newRow("408 request time-out") << 408 << true;
     QTest::newRow("409 conflict") << 409 << false;
     QTest::newRow("422 refused") << 422 << false;
+}
+
+} // namespace
+
+void TestControllerFaults::replayMeetsRefusal_data()
+{
+    addRefusalRows("keptForNextRound");
 }
 
 void TestControllerFaults::replayMeetsRefusal()
@@ -177,14 +188,7 @@ void TestControllerFaults::replayMeetsRevokedTokenKeepsQueue()
 
 void TestControllerFaults::tapMeetsRefusal_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("queued");
-    QTest::newRow("500 server fault") << 500 << true;
-    QTest::newRow("503 with an error envelope") << 503 << true;
-    QTest::newRow("429 too many requests") << 429 << true;
-    QTest::newRow("408 request time-out") << 408 << true;
-    QTest::newRow("409 conflict") << 409 << false;
-    QTest::newRow("422 refused") << 422 << false;
+    addRefusalRows("queued");
 }
 
 void TestControllerFaults::tapMeetsRefusal()
