@@ -193,6 +193,13 @@ void DriveScript::click(QQuickItem *item)
 QCoro::Task<bool> DriveScript::tap(QString name, QString property)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0) {
+            // The item tapped or waited for may have gone with its sheet: one of the same name
+            // may be on its way in.
+            const bool back = co_await waitShown(name, 2000);
+            if (!back)
+                co_return false;
+        }
         const QPointer<QQuickItem> item = find(name);
         if (!item || !shown(item))
             co_return false;
@@ -209,8 +216,11 @@ QCoro::Task<bool> DriveScript::tap(QString name, QString property)
             before = centre;
             co_await QCoro::sleepFor(30ms);
             if (!item)
-                co_return false;
+                break;
         }
+        // Gone before it came to rest (a sheet sliding out): the next attempt finds the one shown now.
+        if (!item)
+            continue;
         click(item);
         if (property.isEmpty())
             co_return true;
