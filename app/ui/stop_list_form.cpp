@@ -14,8 +14,7 @@ QStringList StopReasonForm::codes()
 }
 
 StopReasonForm::StopReasonForm(const QString &name, const Strings &strings, Confirm confirm, QObject *parent)
-    : QObject(parent)
-    , m_strings(strings)
+    : CauseForm(codes(), &Strings::stopCause, QStringLiteral("stopReason-"), strings, parent)
     , m_title(strings.dishStopTitle(name))
     , m_confirm(std::move(confirm))
 {
@@ -29,45 +28,6 @@ QString StopReasonForm::caption() const
 QString StopReasonForm::confirmText() const
 {
     return m_strings.putInStop();
-}
-
-QVariantList StopReasonForm::causes() const
-{
-    QVariantList list;
-    for (const QString &code : codes())
-        list.append(QVariantMap{{QStringLiteral("code"), code},
-                                {QStringLiteral("text"), m_strings.stopCause(code)},
-                                {QStringLiteral("key"), QStringLiteral("stopReason-") + code}});
-    return list;
-}
-
-void StopReasonForm::setText(const QString &text)
-{
-    const QString limited = text.left(textLimit());
-    if (limited == m_text)
-        return;
-    m_text = limited;
-    emit changed();
-}
-
-std::optional<QString> StopReasonForm::reason() const
-{
-    if (m_chosen.isEmpty())
-        return std::nullopt;
-    if (m_chosen != u"OTHER")
-        return m_strings.stopCause(m_chosen);
-    const QString trimmed = m_text.trimmed();
-    if (trimmed.size() > 2)
-        return trimmed;
-    return std::nullopt;
-}
-
-void StopReasonForm::choose(const QString &code)
-{
-    if (!codes().contains(code) || code == m_chosen)
-        return;
-    m_chosen = code;
-    emit changed();
 }
 
 bool StopReasonForm::confirm()

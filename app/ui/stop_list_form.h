@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kitchen/stop_list.h"
+#include "app/ui/cause_form.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,8 @@ class KdsScreen;
 class Strings;
 
 // Why a dish goes on the stop list: one of the causes, or for "other" a typed reason of more than
-// two characters. Confirming gives the reason to the action.
-class StopReasonForm : public QObject
+// two characters. Confirming gives the reason to the action, once.
+class StopReasonForm : public CauseForm
 {
     Q_OBJECT
     QML_ELEMENT
@@ -25,13 +26,6 @@ class StopReasonForm : public QObject
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString caption READ caption CONSTANT)
     Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
-    Q_PROPERTY(QVariantList causes READ causes CONSTANT)
-    Q_PROPERTY(QString chosen READ chosen NOTIFY changed)
-    Q_PROPERTY(QString text READ text WRITE setText NOTIFY changed)
-    Q_PROPERTY(bool showField READ showField NOTIFY changed)
-    Q_PROPERTY(QString reason READ reasonText NOTIFY changed)
-    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
-    Q_PROPERTY(int textLimit READ textLimit CONSTANT)
 
 public:
     static QStringList codes();
@@ -42,29 +36,12 @@ public:
     QString title() const { return m_title; }
     QString caption() const;
     QString confirmText() const;
-    QVariantList causes() const;
-    QString chosen() const { return m_chosen; }
-    QString text() const { return m_text; }
-    void setText(const QString &text);
-    bool showField() const { return m_chosen == u"OTHER"; }
-    // None without a cause; the cause's text; for "other" the trimmed text when longer than 2.
-    std::optional<QString> reason() const;
-    QString reasonText() const { return reason().value_or(QString()); }
-    bool canConfirm() const { return reason().has_value(); }
-    int textLimit() const { return 500; }
 
-    Q_INVOKABLE void choose(const QString &code);
     // Gives the reason to the action once; false without one.
     Q_INVOKABLE bool confirm();
 
-signals:
-    void changed();
-
 private:
-    const Strings &m_strings;
     QString m_title;
-    QString m_chosen;
-    QString m_text;
     Confirm m_confirm;
 };
 
