@@ -128,11 +128,3 @@ void AssemblyListModel::sync(const QList<AssemblyCardView> &cards)
             return roles;
         });
 }
-
-const AssemblyCardView *AssemblyListModel::card(const QString &orderId) const
-{
-    for (const AssemblyCardView &v : m_rows)
-        if (v.orderId == orderId)
-            return &v;
-    return nullptr;
-}

@@ -45,7 +45,6 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void sync(const QList<AssemblyCardView> &cards);
-    const AssemblyCardView *card(const QString &orderId) const;
 
 protected:
     QString rowKey(int row) const override { return m_rows.at(row).key; }

@@ -145,14 +145,6 @@ void CardListModel::sync(const QList<CardView> &cards)
         [](Row &old) { old.dishes->deleteLater(); });
 }
 
-const CardView *CardListModel::card(const QString &taskId) const
-{
-    for (const Row &row : m_rows)
-        if (row.view.taskId == taskId)
-            return &row.view;
-    return nullptr;
-}
-
 bool CardListModel::setTimer(int row, const QString &timer)
 {
     CardView &v = m_rows[row].view;

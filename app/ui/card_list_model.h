@@ -50,8 +50,6 @@ public:
     // Lays a fresh view of the same task over one row (with its dish rows); notifies the roles
     // that differ and gives whether any did.
     bool update(int row, CardView fresh);
-    // The card of a task, or null.
-    const CardView *card(const QString &taskId) const;
     DishListModel *dishesOf(int row) const { return m_rows.at(row).dishes; }
 
 protected:

@@ -98,14 +98,8 @@ int child(const QString &server, const QString &token, int cards, int seconds, b
     BenchScreen screen(server, token, std::move(options));
     KdsController &controller = screen.controller;
     KdsUi &ui = screen.ui;
-    ui.window()->resize(1920, 1080);
-    ui.show();
-    waitForTask(controller.start());
-    QElapsedTimer settle;
-    settle.start();
-    while (controller.queue().active.size() < cards && settle.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (controller.queue().active.size() < cards || !ui.window()->findChild<StationModel *>()) {
+    const bool allShown = screen.showStation({1920, 1080}, cards, 60000);
+    if (!allShown || !ui.window()->findChild<StationModel *>()) {
         std::printf("IDLE failed: %lld of %d cards shown\n", static_cast<long long>(controller.queue().active.size()),
                     cards);
         return 1;

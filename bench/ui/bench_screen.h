@@ -6,6 +6,7 @@
 
 #include "memory_secure_store.h"
 #include "silent_speaker.h"
+#include "task_wait.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
 #include "app/ui/kds_ui.h"
@@ -16,6 +17,10 @@
 #include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQuickWindow>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -59,6 +64,20 @@ struct BenchScreen : BenchStores
     {
         if (!ui.load())
             qFatal("the views do not load");
+    }
+
+    // Sizes and shows the window, starts the controller, and runs the event loop until the station
+    // shows `cards` active tasks or `limitMs` pass; gives whether it does.
+    bool showStation(QSize size, qsizetype cards, int limitMs)
+    {
+        ui.window()->resize(size);
+        ui.show();
+        waitForTask(controller.start());
+        QElapsedTimer settle;
+        settle.start();
+        while (controller.queue().active.size() < cards && settle.elapsed() < limitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return controller.queue().active.size() >= cards;
     }
 
     NetworkDirectory directory{QString(), QString()};

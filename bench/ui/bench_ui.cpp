@@ -273,15 +273,8 @@ void measureTicks(devserver::DevServer &server, int orders, const char *what)
     KdsControllerOptions options;
     options.pollEvery = std::chrono::minutes(10);
     BenchScreen screen(server.base(), device.token, std::move(options));
-    KdsController &controller = screen.controller;
     KdsUi &ui = screen.ui;
-    ui.window()->resize(1280, 720);
-    ui.show();
-    waitForTask(controller.start());
-    QElapsedTimer settle;
-    settle.start();
-    while (controller.queue().active.size() < orders && settle.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    screen.showStation({1280, 720}, orders, 10000);
     auto *station = ui.window()->findChild<StationModel *>();
     if (!station)
         qFatal("no station screen");
