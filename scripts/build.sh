@@ -2,6 +2,7 @@
 # build.sh [preset] [targets...]: configures the CMake preset once (dev, asan or fuzz; see
 # CMakePresets.json) and builds it with Ninja. A compiler cache outside the clone (ccache, in
 # ~/.cache/vemba-kds-ccache unless CCACHE_DIR says otherwise) makes rebuilds of a fresh clone quick.
+# KDS_JOBS sets how many compile jobs run at once (all processors by default).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 preset=${1:-dev}; [ $# -gt 0 ] && shift
@@ -21,7 +22,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   (cd "$root" && cmake --preset "$preset" $launcher)
 fi
 if [ $# -gt 0 ]; then
-  cmake --build "$dir" --parallel "$(nproc)" --target "$@"
+  cmake --build "$dir" --parallel "${KDS_JOBS:-$(nproc)}" --target "$@"
 else
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${KDS_JOBS:-$(nproc)}"
 fi

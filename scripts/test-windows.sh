@@ -12,7 +12,7 @@ wineserver=/usr/lib/wine/wineserver
 
 cmake -S "$root/host/win" -B "$dir" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "${KDS_JOBS:-$(nproc)}"
 
 # The Qt glue (host/win/qt) is built with the whole program against the Qt for Windows by
 # scripts/build-windows.sh.

@@ -6,7 +6,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-jobs=$(nproc)
+jobs=${KDS_JOBS:-$(nproc)}
 
 echo "== build and test"
 "$root/scripts/build.sh" dev

@@ -16,7 +16,7 @@ json.dump(entries, open(sys.argv[2], "w"))
 PY
 files=$(cd "$root" && grep -rl --include='*.cpp' 'QCoro::Task' app kit | sed "s|^|$root/|")
 # shellcheck disable=SC2086
-run-clang-tidy-19 -quiet -p "$work" -j "$(nproc)" -clang-tidy-binary clang-tidy-19 $files >"$work/tidy.log" 2>&1 || true
+run-clang-tidy-19 -quiet -p "$work" -j "${KDS_JOBS:-$(nproc)}" -clang-tidy-binary clang-tidy-19 $files >"$work/tidy.log" 2>&1 || true
 if grep -E 'warning:|error:' "$work/tidy.log" | grep -v 'warnings generated' | sort -u | grep .; then
   echo "clang-tidy found the problems above"
   exit 1
