@@ -300,10 +300,8 @@ QCoro::Task<void> KdsBinding::bind(QString restaurantId, KelmarBindOption option
     if (admin.network && !admin.network->id().isEmpty() && isKelmarServerUrl(admin.server))
         m_context.join.joined(admin.network->linkAt(admin.server));
 
-    m_context.state.api = m_edge.clientFor(admin.server, deviceToken);
-    m_context.state.serverUrl = admin.server;
+    m_edge.bindTo(admin.server, deviceToken);
     m_context.prefs.write(storedKey::coreUrl, admin.server);
-    m_context.state.manualServer = m_context.state.manualServer && !m_context.join.hasLink();
     m_edge.forgetAway();
     m_context.status.say(std::nullopt);
     m_revoked = false;
@@ -330,8 +328,8 @@ QCoro::Task<void> KdsBinding::forget(std::optional<KdsMessage> message, bool rev
 {
     co_await m_context.secure.write(storedKey::deviceToken, std::nullopt);
     m_loop.stop();
-    m_context.state.api.reset();
-    m_context.state.device.reset();
+    m_edge.unbind();
+    m_loop.forgetDevice();
     m_revoked = revoked;
     m_edge.forgetAway();
     m_context.status.say(std::move(message));
@@ -351,8 +349,7 @@ QCoro::Task<void> KdsBinding::leaveNetwork()
     m_context.prefs.write(storedKey::coreUrl, std::nullopt);
     m_context.prefs.write(storedKey::screenTheme, std::nullopt);
     m_context.prefs.write(storedKey::networkLink, std::nullopt);
-    m_context.state.serverUrl.clear();
-    m_context.state.manualServer = false;
+    m_edge.setAddress(QString(), false);
     m_context.setScreenTheme(QStringLiteral("DARK"));
     m_context.join.left();
     m_context.notify();
@@ -361,8 +358,7 @@ QCoro::Task<void> KdsBinding::leaveNetwork()
 QCoro::Task<void> KdsBinding::connectByAddress(QString address)
 {
     const QString url = normalizeServerUrl(address);
-    m_context.state.serverUrl = url;
-    m_context.state.manualServer = true;
+    m_edge.setAddress(url, true);
     m_context.prefs.write(storedKey::coreUrl, url);
     m_context.join.manual();
     m_context.notify();

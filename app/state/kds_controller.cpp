@@ -118,7 +118,7 @@ KdsController::~KdsController()
     // request starts, and the ones already sent finish (or fail) here while everything is alive.
     // The program destroys its controller only after the event loop ended; tests do it sooner.
     m_parts->loop.close();
-    m_state.api.reset();
+    m_parts->edge.unbind();
     QElapsedTimer waited;
     waited.start();
     int quietRounds = 0;
@@ -240,8 +240,7 @@ QCoro::Task<void> KdsController::start()
     co_await m_voice->start();
 
     const std::optional<QString> coreUrl = m_prefs.read(storedKey::coreUrl);
-    m_state.serverUrl = coreUrl.value_or(m_defaultServer);
-    m_state.manualServer = coreUrl.has_value() && !m_join.hasLink();
+    m_parts->edge.setAddress(coreUrl.value_or(m_defaultServer), coreUrl.has_value() && !m_join.hasLink());
     m_parts->edge.restore();
     m_parts->context.setScreenTheme(m_prefs.read(storedKey::screenTheme).value_or(QStringLiteral("DARK")));
     m_parts->taps.restoreSeen();
@@ -266,7 +265,7 @@ QCoro::Task<void> KdsController::start()
     co_await m_parts->taps.restorePending();
 
     if (token) {
-        m_state.api = m_parts->edge.clientFor(m_state.serverUrl, *token);
+        m_parts->edge.useToken(*token);
         co_await m_parts->loop.resume();
         co_await _forgotten();
     }

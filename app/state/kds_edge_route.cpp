@@ -39,6 +39,30 @@ KdsApi KdsEdgeRoute::clientFor(const QString &url, const QString &token) const
         .withLanguage(&m_context.language);
 }
 
+void KdsEdgeRoute::setAddress(const QString &url, bool manual)
+{
+    m_context.state.serverUrl = url;
+    m_context.state.manualServer = manual;
+}
+
+void KdsEdgeRoute::useToken(const QString &token)
+{
+    m_context.state.api = clientFor(m_context.state.serverUrl, token);
+}
+
+void KdsEdgeRoute::bindTo(const QString &url, const QString &token)
+{
+    KdsState &state = m_context.state;
+    state.api = clientFor(url, token);
+    state.serverUrl = url;
+    state.manualServer = state.manualServer && !m_context.join.hasLink();
+}
+
+void KdsEdgeRoute::unbind()
+{
+    m_context.state.api.reset();
+}
+
 bool KdsEdgeRoute::onBranchEdge() const
 {
     const QString &serverUrl = m_context.state.serverUrl;

@@ -31,6 +31,16 @@ public:
     KdsApi clientFor(const QString &url, const QString &token) const;
     // A new binding, or none: the device is no longer away from an edge server.
     void forgetAway() { _setEdgeAway(false); }
+    // The one writer of the server link (the state's api, serverUrl and manualServer):
+    // the server address in use, and whether it was typed by hand;
+    void setAddress(const QString &url, bool manual);
+    // the device's client with that token at the address in use;
+    void useToken(const QString &token);
+    // a new binding on that server, which is now the address in use (typed by hand only while no
+    // network is joined);
+    void bindTo(const QString &url, const QString &token);
+    // no device client any more.
+    void unbind();
 
     // KdsServerRoute
     bool onBranchEdge() const override;

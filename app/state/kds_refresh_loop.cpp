@@ -350,6 +350,11 @@ void KdsRefreshLoop::_dropSocket()
     }
 }
 
+void KdsRefreshLoop::forgetDevice()
+{
+    m_context.state.device.reset();
+}
+
 void KdsRefreshLoop::stop()
 {
     _stopLoops();

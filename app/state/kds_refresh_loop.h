@@ -43,6 +43,8 @@ public:
     QCoro::Task<void> loadDevice();
     // Stops polling and the live channel.
     void stop();
+    // The binding ended: the device record goes.
+    void forgetDevice();
     // The controller goes: the loops stop and no timer or live channel starts again.
     void close();
 

@@ -12,10 +12,11 @@
 
 #include <optional>
 
-// The data the screens read of the controller: the server link, the device record and the role's
-// data. The status line, the last error and "online" are KdsStatus's. The shown station queue is
-// written only by the tap queue (the server's queue with the local taps over it), the device record
-// and the fetched data only by the refresh loop (an ended binding drops the record).
+// The data the screens read of the controller, each field with one writer: the server link (api,
+// serverUrl, manualServer) the edge route's; the device record and the fetched data the refresh
+// loop's; the shown station queue the tap queue's (the server's queue with the local taps over it);
+// the screen theme the context's; `starting` the controller's. The status line, the last error and
+// "online" are KdsStatus's.
 struct KdsState
 {
     // The device's client (server address and device token); none while the device is not bound.
