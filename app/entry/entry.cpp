@@ -15,8 +15,8 @@
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
-#include "app/ui/kds_screen.h"
-#include "app/ui/kds_ui.h"
+#include "app/ui/core/kds_screen.h"
+#include "app/ui/shell/kds_ui.h"
 
 #include <QCommandLineParser>
 #include <QDebug>
