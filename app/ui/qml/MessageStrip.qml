@@ -17,6 +17,6 @@ Item {
         height: implicitHeight
         kind: "attention"
         text: root.text
-        textSize: 16
+        textSize: KelmarTokens.textBody
     }
 }
