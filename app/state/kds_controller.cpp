@@ -322,7 +322,8 @@ const QList<QueuedAction> &KdsController::pending() const
 
 QCoro::Task<void> KdsController::refresh()
 {
-    // The refresh, and the replay it started beside it.
+    // The refresh, and the replay beside it (at once, whatever its back-off).
+    m_parts->taps.replayNow();
     co_await m_parts->loop.refresh();
     co_await m_parts->taps.replayed();
     co_await _forgotten();

@@ -1,5 +1,11 @@
 #include "app/state/kds_status.h"
 
+bool KdsStatus::unreachable()
+{
+    const bool line = m_message && m_message->key == KdsMessage::Key::tapsWaiting && set(m_message, std::optional<KdsMessage>());
+    return set(m_online, false) || line;
+}
+
 bool KdsStatus::failed(const KdsMessage &message)
 {
     const bool error = set(m_lastError, std::optional<KdsMessage>(message));

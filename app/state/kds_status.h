@@ -18,7 +18,8 @@ public:
 
     // A request reached the server, or could not.
     bool reached() { return set(m_online, true); }
-    bool unreachable() { return set(m_online, false); }
+    // Unreachable, the status line no longer says the server answers while taps wait.
+    bool unreachable();
     // The status line says this; none clears it. The last error stays.
     bool say(std::optional<KdsMessage> message) { return set(m_message, std::move(message)); }
     // A refresh or resume failed: the status line and the last error both say so.

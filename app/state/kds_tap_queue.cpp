@@ -25,13 +25,39 @@
 namespace {
 
 constexpr qsizetype maxTaps = 20;
+constexpr std::chrono::milliseconds longestReplayWait{30000};
+constexpr std::chrono::milliseconds storeRetryEvery{2000};
+// How many texts of stores that could not be read are kept aside at most.
+constexpr int asideKeys = 20;
+
+QSet<QString> idsOf(const QList<QueuedAction> &actions)
+{
+    QSet<QString> ids;
+    for (const QueuedAction &action : actions)
+        ids.insert(action.clientEventId());
+    return ids;
+}
 
 } // namespace
 
-KdsTapQueue::KdsTapQueue(KdsContext &context, KdsServerRoute &route)
+KdsTapQueue::KdsTapQueue(KdsContext &context, KdsServerRoute &route, std::chrono::milliseconds replayBackoff)
     : m_context(context)
     , m_route(route)
+    , m_firstReplayDelay(replayBackoff)
+    , m_replayDelay(replayBackoff)
 {
+    m_replayTimer.setSingleShot(true);
+    connect(&m_replayTimer, &QTimer::timeout, this, [this] { replay(); });
+    m_storeRetry.setSingleShot(true);
+    connect(&m_storeRetry, &QTimer::timeout, this, [this] {
+        detach(
+            [](KdsTapQueue *self) -> QCoro::Task<void> {
+                const bool stored = co_await self->_savePending();
+                if (stored)
+                    self->_shown();
+            }(this),
+            "store the queue again");
+    });
 }
 
 KdsTapQueue::~KdsTapQueue() = default;
@@ -93,9 +119,12 @@ QCoro::Task<bool> KdsTapQueue::markDish(KitchenTask task, TaskItem item)
 QCoro::Task<void> KdsTapQueue::_queue(QueuedAction action)
 {
     const QString id = action.clientEventId();
-    m_pending.append(std::move(action));
-    co_await _savePending();
-    emit actionAccepted(id);
+    if (!m_pending.contains(action))
+        m_pending.append(std::move(action));
+    const bool stored = co_await _savePending();
+    // Safe only once stored; one the store refused is stored again later, and said then.
+    if (stored)
+        emit actionAccepted(id);
 }
 
 QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject extra)
@@ -119,29 +148,46 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 earlier.append(run);
     m_tapsInFlight.append(tap);
     // Kept in the protected store before it is shown and sent, so a crash at any moment after the
-    // cook saw it loses nothing; the server knows a repeated event by its id.
+    // cook saw it loses nothing; the server knows a repeated event by its id. A tap the store
+    // refuses is not shown as kept: the cook is told, and it is stored again as soon as it can be.
     const QueuedAction unsent(tap.taskId, step, body);
     m_unsent.append(unsent);
-    m_unstored.insert(tap.clientEventId);
     co_await _savePending();
-    m_unstored.remove(tap.clientEventId);
     _shown();
 
     bool taken = false;
     std::exception_ptr failure;
     try {
-        for (const auto &run : std::as_const(earlier))
-            co_await run->settle();
+        if (!earlier.isEmpty()) {
+            // An earlier tap of this dish is still on its way: rather than wait out its time limit,
+            // it is handed to the queue (its own send may yet be taken; the server knows a repeated
+            // event by its id) and this one goes behind it, so the server gets them in order.
+            for (const DishTap &other : std::as_const(m_tapsInFlight)) {
+                if (other.clientEventId == tap.clientEventId || other.taskId != tap.taskId
+                    || other.item.orderItemId != tap.item.orderItemId || other.item.partNo != tap.item.partNo)
+                    continue;
+                for (const QueuedAction &action : std::as_const(m_unsent))
+                    if (action.clientEventId() == other.clientEventId && !m_pending.contains(action)) {
+                        m_pending.append(action);
+                        m_handedOver.insert(other.clientEventId);
+                    }
+            }
+        }
         co_await _flushFirst();
         if (!m_pending.isEmpty() || !state.api) {
             co_await _queue(QueuedAction(tap.taskId, step, body));
+            replay();
         } else {
             bool queue = false;
             bool refused = false;
             try {
                 co_await _post(tap.taskId, step, body);
                 status.reached();
-                _taken(QueuedAction(tap.taskId, step, body));
+                const QueuedAction sent(tap.taskId, step, body);
+                _taken(sent);
+                // Handed to the queue meanwhile: taken now, it leaves the queue.
+                if (m_handedOver.remove(tap.clientEventId) && m_pending.removeAll(sent) > 0)
+                    co_await _savePending();
             } catch (const OfflineException &) {
                 status.unreachable();
                 queue = true;
@@ -163,7 +209,9 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 }
             }
             if (queue) {
-                co_await _queue(QueuedAction(tap.taskId, step, body));
+                // A tap handed to the queue meanwhile is the queue's to send.
+                if (!m_handedOver.remove(tap.clientEventId))
+                    co_await _queue(QueuedAction(tap.taskId, step, body));
                 if (refused)
                     emit refreshWanted();
             } else {
@@ -175,6 +223,7 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
         failure = std::current_exception();
     }
     const QString id = tap.clientEventId;
+    m_handedOver.remove(id);
     m_tapsInFlight.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
     if (m_unsent.removeAll(unsent) > 0)
         co_await _savePending();
@@ -262,12 +311,14 @@ QCoro::Task<void> KdsTapQueue::_post(QString taskId, QString step, QJsonObject b
 
 QCoro::Task<void> KdsTapQueue::_flushFirst()
 {
-    if (m_pending.isEmpty())
+    // A replay under way sends what joins the queue behind it; one that failed a moment ago waits
+    // out its back-off. Either way the new action joins the queue without waiting.
+    if (m_pending.isEmpty() || m_flushing || m_replayTimer.isActive())
         co_return;
     try {
         co_await _flush();
     } catch (const OfflineException &) {
-        m_context.status.unreachable();
+        // The queue keeps it; the refresh says whether the server answers.
     } catch (const ApiException &e) {
         if (e.status() != 401)
             throw;
@@ -278,7 +329,20 @@ QCoro::Task<void> KdsTapQueue::_flushFirst()
 
 void KdsTapQueue::replay()
 {
-    if (m_pending.isEmpty() || m_flushing)
+    if (m_replayTimer.isActive())
+        return;
+    _startReplay();
+}
+
+void KdsTapQueue::replayNow()
+{
+    m_replayTimer.stop();
+    _startReplay();
+}
+
+void KdsTapQueue::_startReplay()
+{
+    if (m_pending.isEmpty() || m_flushing || !m_context.state.api)
         return;
     detach(
         [](KdsTapQueue *self) -> QCoro::Task<void> {
@@ -319,8 +383,35 @@ QCoro::Task<void> KdsTapQueue::_flush()
 
 QCoro::Task<void> KdsTapQueue::_flushQueue()
 {
-    KdsState &state = m_context.state;
     bool took = false;
+    bool stuck = false;
+    std::exception_ptr failure;
+    try {
+        co_await _sendQueue(took, stuck);
+    } catch (...) {
+        stuck = true;
+        failure = std::current_exception();
+    }
+    if (took)
+        m_replayDelay = m_firstReplayDelay;
+    // Given up for now: tried again after a wait that grows with each failure, without holding any
+    // refresh; still in order, as the queue is sent from its front.
+    if (stuck && !m_pending.isEmpty() && m_context.state.api) {
+        m_replayTimer.start(m_replayDelay);
+        m_replayDelay = std::min(m_replayDelay * 2, longestReplayWait);
+    }
+    _tellWaiting(stuck);
+    _shown();
+    // What the server took is read back.
+    if (took)
+        emit refreshWanted();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> KdsTapQueue::_sendQueue(bool &took, bool &stuck)
+{
+    KdsState &state = m_context.state;
     while (!m_pending.isEmpty() && state.api) {
         const QueuedAction action = m_pending.first();
         QJsonObject body = action.body;
@@ -338,8 +429,10 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
                 throw;
             // A server fault, too many requests or a time-out: the action may yet succeed, so it
             // stays first in the queue and the next round tries again.
-            if (_mayYetSucceed(e.status()))
+            if (_mayYetSucceed(e.status())) {
+                stuck = true;
                 break;
+            }
             m_context.status.say(
                 KdsMessage(KdsMessage::Key::notApplied, e.userMessage(m_context.strings().common())));
         }
@@ -351,39 +444,111 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
         co_await _savePending();
         _shown();
     }
-    // What the server took is read back.
-    if (took)
-        emit refreshWanted();
 }
 
-QCoro::Task<void> KdsTapQueue::_savePending()
+void KdsTapQueue::_tellWaiting(bool stuck)
+{
+    KdsStatus &status = m_context.status;
+    const std::optional<KdsMessage> &message = status.message();
+    const bool saying = message && message->key == KdsMessage::Key::tapsWaiting;
+    if (m_pending.isEmpty()) {
+        if (saying)
+            status.say(std::nullopt);
+        return;
+    }
+    // Only while the server answers: without it the screen says it is offline, with the count.
+    if (saying || (stuck && status.online() && !message))
+        status.say(KdsMessage(KdsMessage::Key::tapsWaiting, QString::number(m_pending.size())));
+}
+
+QCoro::Task<bool> KdsTapQueue::_savePending()
 {
     // The queue, then the taps on their way that it does not hold yet.
     QList<QueuedAction> kept = m_pending;
     for (const QueuedAction &action : std::as_const(m_unsent))
         if (!kept.contains(action))
             kept.append(action);
-    try {
-        if (kept.isEmpty())
-            co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
-        else
-            co_await m_context.secure.write(storedKey::pendingTaps, encodePending(kept));
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
+    KdsStatus &status = m_context.status;
+    const bool sayingUnsaved = status.message() == KdsMessage(KdsMessage::Key::tapNotSaved);
+    bool stored = false;
+    if (m_storeLocked) {
+        qDebug().noquote() << "KDS: the queue of waiting taps is not kept: the stored one could not be kept aside";
+    } else {
+        try {
+            if (kept.isEmpty())
+                co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
+            else
+                co_await m_context.secure.write(storedKey::pendingTaps, encodePending(kept));
+            stored = true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
+        }
     }
+    if (stored) {
+        m_stored = idsOf(kept);
+        m_storeRetry.stop();
+        if (sayingUnsaved)
+            status.say(std::nullopt);
+        co_return true;
+    }
+    // What the store holds is as it was; a tap not in it is not kept, and the cook is told.
+    bool unkept = false;
+    for (const QueuedAction &action : std::as_const(kept))
+        unkept = unkept || !m_stored.contains(action.clientEventId());
+    if (unkept && !sayingUnsaved) {
+        status.say(KdsMessage(KdsMessage::Key::tapNotSaved));
+        m_context.notify();
+    }
+    if (!m_storeLocked && !m_storeRetry.isActive())
+        m_storeRetry.start(storeRetryEvery);
+    co_return false;
 }
 
 QCoro::Task<QList<QueuedAction>> KdsTapQueue::_loadPending()
 {
+    std::optional<QString> stored;
     try {
-        const std::optional<QString> stored = co_await m_context.secure.read(storedKey::pendingTaps);
-        if (!stored)
-            co_return {};
-        co_return decodePending(*stored);
+        stored = co_await m_context.secure.read(storedKey::pendingTaps);
     } catch (const std::exception &e) {
         qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << e.what();
+        // Whatever it holds stays: nothing is written over it in this run.
+        m_storeLocked = true;
+        co_return {};
     }
-    co_return {};
+    if (!stored)
+        co_return {};
+    const StoredPending read = readPending(*stored);
+    m_stored = idsOf(read.actions);
+    if (read.unread > 0)
+        co_await _setAside(*stored, read.unread);
+    co_return read.actions;
+}
+
+QCoro::Task<void> KdsTapQueue::_setAside(QString text, qsizetype unread)
+{
+    qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << unread
+                       << "entries not understood are kept aside, the others are sent";
+    m_context.status.say(KdsMessage(KdsMessage::Key::storedTapsAside, QString::number(unread)));
+    m_storeLocked = true;
+    try {
+        for (int n = 1; n <= asideKeys; ++n) {
+            const QString key = storedKey::pendingTapsAside + QString::number(n);
+            const std::optional<QString> taken = co_await m_context.secure.read(key);
+            if (taken == text) {
+                m_storeLocked = false;
+                break;
+            }
+            if (taken)
+                continue;
+            co_await m_context.secure.write(key, text);
+            m_storeLocked = false;
+            break;
+        }
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "KDS: the unread stored taps cannot be kept aside:" << e.what();
+    }
+    if (m_storeLocked)
+        qDebug().noquote() << "KDS: the stored queue is left as it is; new taps are not stored";
 }
 
 void KdsTapQueue::stationFetchStarted(quint64 number)
@@ -399,6 +564,7 @@ void KdsTapQueue::stationFetched(quint64 number)
 
 void KdsTapQueue::_shown()
 {
+    _tellWaiting(false);
     _applyPending();
     m_context.update();
 }
@@ -415,16 +581,18 @@ void KdsTapQueue::_applyPending()
     for (const auto &entry : m_accepted)
         accepted.append(entry.second);
     KdsState &state = m_context.state;
-    if (m_unstored.isEmpty()) {
-        state.queue = applyPending(state.serverQueue, m_pending, m_tapsInFlight, accepted);
-        return;
-    }
-    // A tap shows once it is kept.
+    // A tap or action shows once it is kept: stored, or taken by the server.
     QList<DishTap> shown;
+    shown.reserve(m_tapsInFlight.size());
     for (const DishTap &tap : std::as_const(m_tapsInFlight))
-        if (!m_unstored.contains(tap.clientEventId))
+        if (m_stored.contains(tap.clientEventId))
             shown.append(tap);
-    state.queue = applyPending(state.serverQueue, m_pending, shown, accepted);
+    QList<QueuedAction> queued;
+    queued.reserve(m_pending.size());
+    for (const QueuedAction &action : std::as_const(m_pending))
+        if (m_stored.contains(action.clientEventId()))
+            queued.append(action);
+    state.queue = applyPending(state.serverQueue, queued, shown, accepted);
 }
 
 std::optional<DishTap> KdsTapQueue::lastTap() const
