@@ -22,6 +22,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &options, KdsServerRoute &route)
     : m_context(context)
     , m_route(route)
@@ -34,6 +36,8 @@ KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &
     m_pollTimer.setSingleShot(false);
     m_reconnectTimer.setSingleShot(true);
     m_eventTimer.setSingleShot(true);
+    // A coarse timer may fire early: the debounce after a burst is kept to the millisecond.
+    m_eventTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (!m_context.state.device)
             detach(_resume(), "resume");
@@ -41,7 +45,33 @@ KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &
             detach(refresh(), "refresh");
     });
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { _connectRealtime(); });
-    connect(&m_eventTimer, &QTimer::timeout, this, [this] { detach(refresh(), "refresh"); });
+    connect(&m_eventTimer, &QTimer::timeout, this, [this] { _eventRefresh(); });
+    m_clock.start();
+}
+
+void KdsRefreshLoop::_eventCame()
+{
+    constexpr qint64 atLeastEvery = 1000;
+    const qint64 now = m_clock.elapsed();
+    const qint64 debounce = m_eventDebounce.count();
+    const bool quiet = !m_eventTimer.isActive() && (m_lastEventAt < 0 || now - m_lastEventAt >= debounce);
+    m_lastEventAt = now;
+    const qint64 earliest = m_lastRefreshAt < 0 ? now : m_lastRefreshAt + debounce;
+    if (quiet && now >= earliest) {
+        _eventRefresh();
+        return;
+    }
+    qint64 due = now + debounce;
+    if (m_lastRefreshAt >= 0)
+        due = std::min(due, m_lastRefreshAt + atLeastEvery);
+    due = std::max(due, earliest);
+    m_eventTimer.start(std::chrono::milliseconds(std::max<qint64>(0, due - now)));
+}
+
+void KdsRefreshLoop::_eventRefresh()
+{
+    m_eventTimer.stop();
+    detach(refresh(), "refresh");
 }
 
 KdsRefreshLoop::~KdsRefreshLoop() = default;
@@ -54,6 +84,7 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
         co_return;
     const DeviceInfo d = *state.device;
     bool revoked = false;
+    m_lastRefreshAt = m_clock.elapsed();
     emit refreshing();
     try {
         co_await _recheckDevice();
@@ -326,8 +357,7 @@ void KdsRefreshLoop::_onRealtimeMessage(const QJsonObject &message)
         if (!wasLive)
             m_context.notify();
     } else if (type == u"event") {
-        m_eventTimer.stop();
-        m_eventTimer.start(m_eventDebounce);
+        _eventCame();
     }
 }
 
