@@ -265,7 +265,7 @@ QCoro::Task<void> KdsRefreshLoop::_loadDevice()
         m_context.prefs.write(storedKey::screenTheme, state.screenTheme);
     }
     m_context.status.reached();
-    m_context.status.say(m_route.restingMessage());
+    m_context.status.loaded(m_route.restingMessage());
     co_await refresh();
     _schedulePoll();
     _connectRealtime();

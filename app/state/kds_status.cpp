@@ -13,6 +13,14 @@ bool KdsStatus::failed(const KdsMessage &message)
     return error || line;
 }
 
+bool KdsStatus::loaded(std::optional<KdsMessage> resting)
+{
+    if (m_message
+        && (m_message->key == KdsMessage::Key::storedTapsAside || m_message->key == KdsMessage::Key::tapNotSaved))
+        return false;
+    return set(m_message, std::move(resting));
+}
+
 bool KdsStatus::refreshed(std::optional<KdsMessage> resting)
 {
     bool changed = false;

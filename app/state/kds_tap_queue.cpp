@@ -498,6 +498,9 @@ QCoro::Task<bool> KdsTapQueue::_savePending()
     if (unkept && !sayingUnsaved) {
         status.say(KdsMessage(KdsMessage::Key::tapNotSaved));
         m_context.notify();
+    } else if (!unkept && sayingUnsaved) {
+        // Nothing unkept is left (the server took it): nothing to tell.
+        status.say(std::nullopt);
     }
     if (!m_storeLocked && !m_storeRetry.isActive())
         m_storeRetry.start(storeRetryEvery);
