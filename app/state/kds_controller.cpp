@@ -118,6 +118,7 @@ KdsController::~KdsController()
     // request starts, and the ones already sent finish (or fail) here while everything is alive.
     // The program destroys its controller only after the event loop ended; tests do it sooner.
     m_parts->loop.close();
+    m_parts->taps.close();
     m_parts->edge.unbind();
     QElapsedTimer waited;
     waited.start();

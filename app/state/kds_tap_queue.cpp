@@ -21,6 +21,9 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace {
 
@@ -64,7 +67,14 @@ KdsTapQueue::~KdsTapQueue() = default;
 
 bool KdsTapQueue::busy() const
 {
-    return m_flushing || !m_tapRuns.isEmpty() || !m_actsInFlight.isEmpty();
+    return m_flushing || !m_tapRuns.isEmpty() || !m_actsInFlight.isEmpty() || m_saving > 0;
+}
+
+void KdsTapQueue::close()
+{
+    m_closing = true;
+    m_replayTimer.stop();
+    m_storeRetry.stop();
 }
 
 void KdsTapQueue::restoreSeen()
@@ -83,8 +93,7 @@ void KdsTapQueue::restoreSeen()
 
 QCoro::Task<void> KdsTapQueue::restorePending()
 {
-    const QList<QueuedAction> stored = co_await _loadPending();
-    m_pending.append(stored);
+    co_await _secureStored();
 }
 
 QCoro::Task<bool> KdsTapQueue::markDish(KitchenTask task, TaskItem item)
@@ -125,6 +134,8 @@ QCoro::Task<void> KdsTapQueue::_queue(QueuedAction action)
     // Safe only once stored; one the store refused is stored again later, and said then.
     if (stored)
         emit actionAccepted(id);
+    else
+        m_unreported.insert(id);
 }
 
 QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject extra)
@@ -156,6 +167,7 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     _shown();
 
     bool taken = false;
+    bool handed = false;
     std::exception_ptr failure;
     try {
         if (!earlier.isEmpty()) {
@@ -172,6 +184,15 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                         m_handedOver.insert(other.clientEventId);
                     }
             }
+            // Kept in the queue now: the earlier ones are safe.
+            const bool stored = co_await _savePending();
+            for (const DishTap &other : std::as_const(m_tapsInFlight))
+                if (m_handedOver.contains(other.clientEventId)) {
+                    if (stored)
+                        emit actionAccepted(other.clientEventId);
+                    else
+                        m_unreported.insert(other.clientEventId);
+                }
         }
         co_await _flushFirst();
         if (!m_pending.isEmpty() || !state.api) {
@@ -185,11 +206,14 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 status.reached();
                 const QueuedAction sent(tap.taskId, step, body);
                 _taken(sent);
-                // Handed to the queue meanwhile: taken now, it leaves the queue.
-                if (m_handedOver.remove(tap.clientEventId) && m_pending.removeAll(sent) > 0)
+                // Handed to the queue meanwhile (and reported safe then): taken now, it leaves the queue.
+                handed = m_handedOver.remove(tap.clientEventId);
+                if (handed && m_pending.removeAll(sent) > 0)
                     co_await _savePending();
             } catch (const OfflineException &) {
-                status.unreachable();
+                // A send the queue has taken over says nothing of the server: the queue's does.
+                if (!m_handedOver.contains(tap.clientEventId))
+                    status.unreachable();
                 queue = true;
             } catch (const ApiException &e) {
                 // A tap the server may yet take (the edge without the cloud, a server fault, too
@@ -215,7 +239,8 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 if (refused)
                     emit refreshWanted();
             } else {
-                emit actionAccepted(tap.clientEventId);
+                if (!handed)
+                    emit actionAccepted(tap.clientEventId);
                 taken = true;
             }
         }
@@ -383,20 +408,22 @@ QCoro::Task<void> KdsTapQueue::_flush()
 
 QCoro::Task<void> KdsTapQueue::_flushQueue()
 {
-    bool took = false;
-    bool stuck = false;
+    m_roundTook = false;
+    m_roundStuck = false;
     std::exception_ptr failure;
     try {
-        co_await _sendQueue(took, stuck);
+        co_await _sendQueue();
     } catch (...) {
-        stuck = true;
+        m_roundStuck = true;
         failure = std::current_exception();
     }
+    const bool took = m_roundTook;
+    const bool stuck = m_roundStuck;
     if (took)
         m_replayDelay = m_firstReplayDelay;
     // Given up for now: tried again after a wait that grows with each failure, without holding any
     // refresh; still in order, as the queue is sent from its front.
-    if (stuck && !m_pending.isEmpty() && m_context.state.api) {
+    if (stuck && !m_pending.isEmpty() && m_context.state.api && !m_closing) {
         m_replayTimer.start(m_replayDelay);
         m_replayDelay = std::min(m_replayDelay * 2, longestReplayWait);
     }
@@ -409,7 +436,7 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> KdsTapQueue::_sendQueue(bool &took, bool &stuck)
+QCoro::Task<void> KdsTapQueue::_sendQueue()
 {
     KdsState &state = m_context.state;
     while (!m_pending.isEmpty() && state.api) {
@@ -420,7 +447,7 @@ QCoro::Task<void> KdsTapQueue::_sendQueue(bool &took, bool &stuck)
             co_await _post(action.taskId, action.step, body);
             m_context.status.reached();
             _taken(action);
-            took = true;
+            m_roundTook = true;
         } catch (const ApiException &e) {
             if (action.dishStep() && edgeWithoutCloud(e))
                 throw OfflineException(e.toString());
@@ -430,7 +457,7 @@ QCoro::Task<void> KdsTapQueue::_sendQueue(bool &took, bool &stuck)
             // A server fault, too many requests or a time-out: the action may yet succeed, so it
             // stays first in the queue and the next round tries again.
             if (_mayYetSucceed(e.status())) {
-                stuck = true;
+                m_roundStuck = true;
                 break;
             }
             m_context.status.say(
@@ -471,9 +498,17 @@ QCoro::Task<bool> KdsTapQueue::_savePending()
     KdsStatus &status = m_context.status;
     const bool sayingUnsaved = status.message() == KdsMessage(KdsMessage::Key::tapNotSaved);
     bool stored = false;
-    if (m_storeLocked) {
-        qDebug().noquote() << "KDS: the queue of waiting taps is not kept: the stored one could not be kept aside";
+    ++m_saving;
+    const auto saved = qScopeGuard([this] { --m_saving; });
+    const bool secured = co_await _secureStored();
+    if (!secured) {
+        qDebug().noquote() << "KDS: the queue of waiting taps is not kept: what the store holds is not read or kept aside yet";
     } else {
+        // The store's own entries may have joined the queue just now.
+        kept = m_pending;
+        for (const QueuedAction &action : std::as_const(m_unsent))
+            if (!kept.contains(action))
+                kept.append(action);
         try {
             if (kept.isEmpty())
                 co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
@@ -489,6 +524,11 @@ QCoro::Task<bool> KdsTapQueue::_savePending()
         m_storeRetry.stop();
         if (sayingUnsaved)
             status.say(std::nullopt);
+        // Queued while the store refused: safe now.
+        const QSet<QString> unreported = std::exchange(m_unreported, {});
+        for (const QString &id : unreported)
+            if (m_stored.contains(id))
+                emit actionAccepted(id);
         co_return true;
     }
     // What the store holds is as it was; a tap not in it is not kept, and the cook is told.
@@ -502,56 +542,59 @@ QCoro::Task<bool> KdsTapQueue::_savePending()
         // Nothing unkept is left (the server took it): nothing to tell.
         status.say(std::nullopt);
     }
-    if (!m_storeLocked && !m_storeRetry.isActive())
+    if (!m_storeRetry.isActive() && !m_closing)
         m_storeRetry.start(storeRetryEvery);
     co_return false;
 }
 
-QCoro::Task<QList<QueuedAction>> KdsTapQueue::_loadPending()
+QCoro::Task<bool> KdsTapQueue::_secureStored()
 {
-    std::optional<QString> stored;
-    try {
-        stored = co_await m_context.secure.read(storedKey::pendingTaps);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << e.what();
-        // Whatever it holds stays: nothing is written over it in this run.
-        m_storeLocked = true;
-        co_return {};
+    if (!m_storeRead) {
+        std::optional<QString> stored;
+        try {
+            stored = co_await m_context.secure.read(storedKey::pendingTaps);
+        } catch (const std::exception &e) {
+            // Whatever it holds stays: nothing is written over it until it has been read.
+            qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << e.what();
+            co_return false;
+        }
+        m_storeRead = true;
+        if (stored) {
+            const StoredPending read = readPending(*stored);
+            // What the store held is older than anything queued since.
+            QList<QueuedAction> merged;
+            for (const QueuedAction &action : read.actions)
+                if (!m_pending.contains(action))
+                    merged.append(action);
+            m_pending = merged + m_pending;
+            m_stored.unite(idsOf(read.actions));
+            if (read.unread > 0) {
+                qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << read.unread
+                                   << "entries not understood are kept aside, the others are sent";
+                m_context.status.say(KdsMessage(KdsMessage::Key::storedTapsAside, QString::number(read.unread)));
+                m_aside = *stored;
+            }
+        }
     }
-    if (!stored)
-        co_return {};
-    const StoredPending read = readPending(*stored);
-    m_stored = idsOf(read.actions);
-    if (read.unread > 0)
-        co_await _setAside(*stored, read.unread);
-    co_return read.actions;
-}
-
-QCoro::Task<void> KdsTapQueue::_setAside(QString text, qsizetype unread)
-{
-    qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << unread
-                       << "entries not understood are kept aside, the others are sent";
-    m_context.status.say(KdsMessage(KdsMessage::Key::storedTapsAside, QString::number(unread)));
-    m_storeLocked = true;
+    if (!m_aside)
+        co_return true;
+    // Kept under the first free key (or the one that already holds it), never over another.
     try {
         for (int n = 1; n <= asideKeys; ++n) {
             const QString key = storedKey::pendingTapsAside + QString::number(n);
-            const std::optional<QString> taken = co_await m_context.secure.read(key);
-            if (taken == text) {
-                m_storeLocked = false;
-                break;
-            }
-            if (taken)
+            const std::optional<QString> held = co_await m_context.secure.read(key);
+            if (held && held != m_aside)
                 continue;
-            co_await m_context.secure.write(key, text);
-            m_storeLocked = false;
-            break;
+            if (!held)
+                co_await m_context.secure.write(key, *m_aside);
+            m_aside.reset();
+            co_return true;
         }
+        qDebug().noquote() << "KDS: no room to keep the unread stored taps aside; the stored queue stays as it is";
     } catch (const std::exception &e) {
         qDebug().noquote() << "KDS: the unread stored taps cannot be kept aside:" << e.what();
     }
-    if (m_storeLocked)
-        qDebug().noquote() << "KDS: the stored queue is left as it is; new taps are not stored";
+    co_return false;
 }
 
 void KdsTapQueue::stationFetchStarted(quint64 number)

@@ -65,8 +65,10 @@ public:
     void replayNow();
     // Waits until no replay runs; never fails.
     QCoro::Task<void> replayed();
-    // A tap, an action or the replay is under way.
+    // A tap, an action, the replay or a write of the store is under way.
     bool busy() const;
+    // The controller goes: no replay or store retry starts again.
+    void close();
 
     // The refresh loop's station fetches: the actions the server took before a fetch started that
     // succeeded are in its queue, so they no longer need laying over it.
@@ -86,9 +88,8 @@ private:
     // Replays the queue; one replay runs at a time and every caller waits for it.
     QCoro::Task<void> _flush();
     QCoro::Task<void> _flushQueue();
-    // Sends the queue from its front until it is empty or the server does not take one: `took`
-    // when it sent any, `stuck` when one may yet be taken later.
-    QCoro::Task<void> _sendQueue(bool &took, bool &stuck);
+    // Sends the queue from its front until it is empty or the server does not take one.
+    QCoro::Task<void> _sendQueue();
     // Replays the queue before a new action when something waits; unreachable only marks offline.
     QCoro::Task<void> _flushFirst();
     // A refused action with this status may succeed when sent again (5xx, 408, 429).
@@ -100,10 +101,10 @@ private:
     // Writes the queue and the taps on their way; false when the store refused (the cook is told,
     // and it is written again later).
     QCoro::Task<bool> _savePending();
-    // The store cannot be read whole: its text is kept aside, under a key of its own, before the
-    // queue is ever written again.
-    QCoro::Task<void> _setAside(QString text, qsizetype unread);
-    QCoro::Task<QList<QueuedAction>> _loadPending();
+    // Before the queue is written over, what the store holds is read entry by entry (its actions
+    // join the queue) and, when it cannot be read whole, its text is kept aside under a key of its
+    // own; false while that cannot be done yet (the store is then left as it is).
+    QCoro::Task<bool> _secureStored();
     // Lays the queued actions and the taps being sent over the server's queue into the shown one.
     void _applyPending();
     // The shown queue laid again, and the screens told when what they show changed.
@@ -127,8 +128,12 @@ private:
     // Taps handed to the queue while their own send was under way (a later tap of the same dish
     // came): the queue sends them, their own send no longer queues them.
     QSet<QString> m_handedOver;
-    // The stored text could not be kept aside: the store is not written over in this run.
-    bool m_storeLocked = false;
+    // The store has been read (at start, or later when it could not be then).
+    bool m_storeRead = false;
+    // The text of a store that could not be read whole, until it is kept aside.
+    std::optional<QString> m_aside;
+    // Queued while the store refused: reported safe once stored.
+    QSet<QString> m_unreported;
     QTimer m_storeRetry;
     QTimer m_replayTimer;
     std::chrono::milliseconds m_firstReplayDelay;
@@ -141,4 +146,9 @@ private:
     QHash<QString, std::shared_ptr<SharedRun>> m_tapRuns;
     QHash<QString, std::shared_ptr<SharedRun>> m_actsInFlight;
     std::shared_ptr<SharedRun> m_flushing;
+    // The replay under way sent an action, or met one the server may yet take later.
+    bool m_roundTook = false;
+    bool m_roundStuck = false;
+    int m_saving = 0;
+    bool m_closing = false;
 };
