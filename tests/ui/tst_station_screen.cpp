@@ -983,10 +983,10 @@ private slots:
         f.pair(f.server->bindBoard());
         KdsController &c = f.open();
         QTRY_VERIFY(c.device().has_value());
-        TopBarModel bar;
-        bar.setScreen(&f.ui->screen());
-        bar.componentComplete();
-        const QVariantList rows = bar.aboutRows();
+        ScreenMenuModel menu;
+        menu.setScreen(&f.ui->screen());
+        menu.componentComplete();
+        const QVariantList rows = menu.aboutRows();
         QCOMPARE(rows.size(), 4);
         QVERIFY(rows.at(2).toMap().value(QStringLiteral("value")).isNull());
         QCOMPARE(rows.at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("На линии никого нет"));
