@@ -67,6 +67,5 @@ protected:
     void follow() override;
 
 private:
-
     Board m_board;
 };

@@ -81,13 +81,49 @@ void StationModel::syncCards(const QDateTime &now)
     const Strings &s = screen()->strings();
     const StationQueue &q = c.queue();
     const QList<KitchenTask> cancelled = c.cancelledToSee();
+    // A card is built again only when its task changed, or what else it is drawn from (the
+    // order's ready-by station, the language, its look by the clock); every other card keeps the
+    // view it shows with its timer brought to now, so its row is not touched.
+    const bool sameInputs = m_builtWith == &s && m_builtReadyBy == q.orderReadyBy;
+    QHash<QString, KitchenTask> built;
+    built.reserve(cancelled.size() + q.active.size());
     QList<CardView> cards;
     cards.reserve(cancelled.size() + q.active.size());
+    int row = 0;
+    const auto visit = [&](const KitchenTask &task) {
+        const CardView *shown = nullptr;
+        if (sameInputs) {
+            // The rows follow the controller's order; a task found elsewhere is looked up.
+            if (row >= m_cards->rowCount() || m_cards->viewAt(row).taskId != task.id)
+                row = m_cards->indexOfKey(QStringLiteral("task-") + task.id);
+            if (row >= 0) {
+                const auto before = m_builtFrom.constFind(task.id);
+                const CardView &view = m_cards->viewAt(row);
+                if (before != m_builtFrom.cend() && *before == task && cardState(task, now) == view.state
+                    && task.waitingAt(now) == view.onHold)
+                    shown = &view;
+                ++row;
+            } else {
+                row = 0;
+            }
+        }
+        if (shown) {
+            cards.append(*shown);
+            cards.last().timer = elapsedText(task, now);
+        } else {
+            cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+            ++m_cardBuilds;
+        }
+        built.insert(task.id, task);
+    };
     for (const KitchenTask &task : cancelled)
-        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+        visit(task);
     for (const KitchenTask &task : q.active)
-        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+        visit(task);
     m_cards->sync(cards);
+    m_builtFrom = std::move(built);
+    m_builtWith = &s;
+    m_builtReadyBy = q.orderReadyBy;
 }
 
 void StationModel::syncDishes(const QDateTime &now)
@@ -180,10 +216,12 @@ bool StationModel::tickCards(const QDateTime &now)
             row = at;
         }
         const CardView &shown = m_cards->viewAt(row);
-        if (cardState(task, now) != shown.state || task.waitingAt(now) != shown.onHold)
+        if (cardState(task, now) != shown.state || task.waitingAt(now) != shown.onHold) {
             changed |= m_cards->update(row, cardViewOf(task, now, q.orderReadyBy, screen()->strings()));
-        else
+            ++m_cardBuilds;
+        } else {
             changed |= m_cards->setTimer(row, elapsedText(task, now));
+        }
         ++row;
     };
     for (const KitchenTask &task : cancelled)

@@ -4,6 +4,7 @@
 #include "app/ui/station/dish_list_model.h"
 #include "app/ui/station/totals_model.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -58,6 +59,9 @@ public:
     bool online() const { return m_online; }
     QString offlineText() const { return m_offlineText; }
     int redraws() const { return m_redraws; }
+    // How many card views were built since the model was made (every card once, then only the
+    // ones that changed).
+    int cardBuilds() const { return m_cardBuilds; }
     bool showsCard(const QString &taskId) const;
 
     // A tap on a dish row (on a card or in the dishes view); does nothing for a task whose dishes
@@ -102,6 +106,11 @@ private:
     bool m_online = true;
     QString m_offlineText;
     int m_redraws = 0;
+    int m_cardBuilds = 0;
+    // What the cards shown were built from: each card's task, the table and the ready-by station.
+    QHash<QString, KitchenTask> m_builtFrom;
+    const Strings *m_builtWith = nullptr;
+    QString m_builtReadyBy;
     QTimer m_timer;
     QTimer m_lookTimer;
 };
