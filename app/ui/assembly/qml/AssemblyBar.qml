@@ -15,9 +15,9 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 20
-        anchors.rightMargin: 20
-        spacing: 12
+        anchors.leftMargin: KelmarTokens.space2xl
+        anchors.rightMargin: KelmarTokens.space2xl
+        spacing: KelmarTokens.spaceL
         ConnectionBadge {
             bar: root.bar
             showTitle: true
@@ -32,19 +32,19 @@ Rectangle {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             text: root.assembly.countsText
-            size: 17
+            size: KelmarTokens.textControl
             font.weight: Font.DemiBold
             color: KdsTheme.inkMuted
             wrapMode: Text.NoWrap
             elide: Text.ElideRight
         }
         Row {
-            Layout.leftMargin: -6
+            Layout.leftMargin: -KelmarTokens.spaceS
             Layout.alignment: Qt.AlignVCenter
             KdsClock {
                 bar: root.bar
                 visible: KdsLayout.clockFits(root.width, KelmarStyle.textScale)
-                size: 26
+                size: KelmarTokens.textHeadline
                 anchors.verticalCenter: parent.verticalCenter
             }
             ScreenMenuButton {

@@ -35,25 +35,25 @@ Item {
 
     Rectangle {
         anchors.fill: surface
-        anchors.topMargin: 1
-        anchors.bottomMargin: -2
-        anchors.leftMargin: -1
-        anchors.rightMargin: -1
-        radius: 17
+        anchors.topMargin: KelmarTokens.spaceHair
+        anchors.bottomMargin: -KelmarTokens.space2xs
+        anchors.leftMargin: -KelmarTokens.spaceHair
+        anchors.rightMargin: -KelmarTokens.spaceHair
+        radius: KelmarTokens.radiusCardShadow
         color: KdsTheme.shadow
     }
     Rectangle {
         id: surface
         anchors.fill: parent
-        anchors.bottomMargin: 2
-        radius: 16
+        anchors.bottomMargin: KelmarTokens.space2xs
+        radius: KelmarTokens.radiusCard
         color: KdsTheme.card
 
         Flickable {
             id: scroller
             anchors.fill: parent
-            anchors.margins: 2
-            anchors.bottomMargin: readyButton.height + 18
+            anchors.margins: KelmarTokens.space2xs
+            anchors.bottomMargin: readyButton.height + KelmarTokens.spaceXlPlus
             contentWidth: width
             contentHeight: content.height
             clip: true
@@ -72,7 +72,7 @@ Item {
                     x: 6
                     width: parent.width - 12
                     height: headColumn.height + 20
-                    radius: 10
+                    radius: KelmarTokens.radiusInner
                     color: card.colors[card.headTint]
 
                     MouseArea {
@@ -85,7 +85,7 @@ Item {
                         x: 12
                         y: 10
                         width: parent.width - 24
-                        spacing: 2
+                        spacing: KelmarTokens.space2xs
                         Item {
                             id: firstLine
                             // The due text stands at the right of the number, or under it when
@@ -98,7 +98,7 @@ Item {
                                 id: numberLabel
                                 objectName: "number-" + card.orderId
                                 text: card.numberText
-                                size: 30
+                                size: KelmarTokens.textNumber
                                 lineHeight: 1.1
                                 font.weight: Font.ExtraBold
                                 color: card.colors[card.headInk]
@@ -112,7 +112,7 @@ Item {
                                 y: firstLine.fits ? numberLabel.baselineOffset - baselineOffset : numberLabel.height
                                 width: Math.min(implicitWidth, firstLine.width)
                                 text: card.dueText
-                                size: 17
+                                size: KelmarTokens.textControl
                                 font.weight: Font.ExtraBold
                                 color: card.colors[card.headInk]
                                 wrapMode: Text.NoWrap
@@ -127,10 +127,10 @@ Item {
                                 objectName: card.kindKey
                                 anchors.left: parent.left
                                 anchors.right: menuButton.left
-                                anchors.rightMargin: 4
+                                anchors.rightMargin: KelmarTokens.spaceXs
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: card.kindText
-                                size: 15
+                                size: KelmarTokens.textLabel
                                 font.weight: Font.DemiBold
                                 color: card.colors[card.headInk]
                             }
@@ -138,11 +138,11 @@ Item {
                                 id: menuButton
                                 objectName: "menu-" + card.orderId
                                 anchors.right: parent.right
-                                anchors.rightMargin: -8
+                                anchors.rightMargin: -KelmarTokens.spaceM
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 48
                                 height: 48
-                                radius: 24
+                                radius: KelmarTokens.radiusPillLarge
                                 Accessible.name: card.texts.cardActions()
                                 ToolTip.visible: hovered
                                 ToolTip.text: card.texts.cardActions()
@@ -162,16 +162,16 @@ Item {
                 Flow {
                     x: 8
                     width: parent.width - 16
-                    spacing: 6
+                    spacing: KelmarTokens.spaceS
                     visible: card.chips.length > 0
-                    bottomPadding: 8
+                    bottomPadding: KelmarTokens.spaceM
                     Repeater {
                         model: card.chips
                         delegate: Rectangle {
                             required property var modelData
                             objectName: modelData.key
                             property string text: modelData.text
-                            radius: 8
+                            radius: KelmarTokens.radiusTag
                             color: card.colors[modelData.tint]
                             width: Math.min(chipText.implicitWidth + 20, card.width - 16)
                             height: chipText.implicitHeight + 10
@@ -181,7 +181,7 @@ Item {
                                 width: parent.width - 20
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData.text
-                                size: 15
+                                size: KelmarTokens.textLabel
                                 font.weight: Font.Bold
                                 color: card.colors[modelData.ink]
                                 wrapMode: Text.NoWrap
@@ -217,7 +217,7 @@ Item {
                             y: 13
                             width: 28
                             height: 28
-                            radius: 8
+                            radius: KelmarTokens.radiusTag
                             border.width: 2
                             border.color: line.modelData.checked ? KelmarStyle.action
                                           : line.modelData.locked ? KdsTheme.cardBorder : KdsTheme.inkMuted
@@ -236,11 +236,11 @@ Item {
                             x: 54
                             y: 8
                             width: parent.width - 68
-                            spacing: 2
+                            spacing: KelmarTokens.space2xs
                             KelmarText {
                                 width: parent.width
                                 text: line.modelData.text
-                                size: 18
+                                size: KelmarTokens.textLead
                                 font.weight: Font.DemiBold
                                 font.strikeout: line.modelData.checked
                                 color: line.modelData.checked || line.modelData.locked ? KdsTheme.doneInk : KdsTheme.ink
@@ -250,7 +250,7 @@ Item {
                                 visible: line.modelData.locked
                                 width: parent.width
                                 text: line.modelData.waitsText
-                                size: 15
+                                size: KelmarTokens.textLabel
                                 font.weight: Font.DemiBold
                                 color: KdsTheme.inkMuted
                             }
@@ -267,25 +267,25 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 8
+            anchors.margins: KelmarTokens.spaceM
             height: 64
-            radius: 12
+            radius: KelmarTokens.radiusField
             enabled: card.canMarkReady
             Accessible.name: card.readyText
             onActivated: card.assembly.readyForPickup(card.orderId)
             Rectangle {
                 anchors.fill: parent
-                radius: 12
+                radius: KelmarTokens.radiusField
                 color: card.canMarkReady ? KelmarStyle.action : card.colors[card.waitingTint]
             }
             KelmarText {
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
+                anchors.leftMargin: KelmarTokens.spaceL
+                anchors.rightMargin: KelmarTokens.spaceL
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: card.readyText
-                size: 19
+                size: KelmarTokens.textEmphasis
                 font.weight: Font.ExtraBold
                 color: card.canMarkReady ? KelmarStyle.onAction : card.colors[card.waitingInk]
                 fontSizeMode: Text.Fit
@@ -298,7 +298,7 @@ Item {
     Rectangle {
         objectName: "border-" + card.orderId
         anchors.fill: surface
-        radius: 16
+        radius: KelmarTokens.radiusCard
         color: "transparent"
         visible: card.border !== 0
         border.width: 2

@@ -68,7 +68,7 @@ Rectangle {
             anchors.centerIn: parent
             visible: assemblyModel.ordersCount === 0
             text: root.screen.texts.assemblyEmpty()
-            size: 32
+            size: KelmarTokens.textDisplaySmall
             color: KdsTheme.inkMuted
         }
 
@@ -76,12 +76,12 @@ Rectangle {
             id: cards
             objectName: "assemblyRow"
             anchors.fill: parent
-            anchors.topMargin: 4
-            anchors.bottomMargin: 16
-            leftMargin: 20
-            rightMargin: 20
+            anchors.topMargin: KelmarTokens.spaceXs
+            anchors.bottomMargin: KelmarTokens.spaceXl
+            leftMargin: KelmarTokens.space2xl
+            rightMargin: KelmarTokens.space2xl
             orientation: ListView.Horizontal
-            spacing: 12
+            spacing: KelmarTokens.spaceL
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: Math.max(0, width)

@@ -25,25 +25,25 @@ KelmarSheet {
         property alias input: input
         property string key
         width: parent ? parent.width : 0
-        spacing: 6
+        spacing: KelmarTokens.spaceS
         KelmarText {
             id: fieldLabel
-            size: 18
+            size: KelmarTokens.textLead
             color: KelmarStyle.inkSecondary
         }
         TextField {
             id: input
             objectName: field.key
             width: field.width
-            font.pixelSize: Math.round(20 * KelmarStyle.textScale)
+            font.pixelSize: Math.round(KelmarTokens.textItem * KelmarStyle.textScale)
             color: KelmarStyle.fieldInk
             background: Rectangle {
-                radius: 12
+                radius: KelmarTokens.radiusField
                 color: KelmarStyle.surface
                 border.width: input.activeFocus ? 1.5 : 1
                 border.color: input.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
             }
-            padding: 12
+            padding: KelmarTokens.spaceL
         }
     }
 
@@ -52,14 +52,14 @@ KelmarSheet {
         visible: text.length > 0
         width: parent.width
         text: sheet.form.notReadyText
-        size: 18
+        size: KelmarTokens.textLead
     }
     KelmarText {
         objectName: "overrideNotChecked"
         visible: text.length > 0
         width: parent.width
         text: sheet.form.notCheckedText
-        size: 18
+        size: KelmarTokens.textLead
     }
     KelmarCallout {
         width: parent.width
@@ -92,7 +92,7 @@ KelmarSheet {
         visible: text.length > 0
         width: parent.width
         text: sheet.form.error
-        size: 18
+        size: KelmarTokens.textLead
         color: KelmarStyle.dangerInk
     }
     bottom: KelmarButton {
@@ -101,7 +101,7 @@ KelmarSheet {
         kind: "main"
         enabled: sheet.form.canSubmit
         text: sheet.texts.handOut()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: sheet.form.submit()

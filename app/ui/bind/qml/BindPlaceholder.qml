@@ -14,7 +14,7 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 640)
-        spacing: 24
+        spacing: KelmarTokens.space3xl
         VembaLogo {
             anchors.horizontalCenter: parent.horizontalCenter
             markHeight: 32
@@ -29,7 +29,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             visible: text.length > 0
             text: root.screen.message
-            size: 18
+            size: KelmarTokens.textLead
             color: KdsTheme.inkMuted
         }
     }

@@ -18,7 +18,7 @@ Rectangle {
     property string justText
     property color highlightColor
 
-    radius: 28
+    radius: KelmarTokens.radiusSheet
     readonly property real innerWidth: width - 56
     readonly property real base: board.base(innerWidth)
 
@@ -29,7 +29,7 @@ Rectangle {
         width: column.innerWidth
         spacing: 0
         Row {
-            spacing: 12
+            spacing: KelmarTokens.spaceL
             Item {
                 width: column.icon === "dot" ? 18 : 40
                 height: titleText.height
@@ -38,7 +38,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: 18
                     height: 18
-                    radius: 9
+                    radius: KelmarTokens.radiusBadge
                     color: column.titleColor
                 }
                 KelmarIcon {
@@ -64,14 +64,14 @@ Rectangle {
             visible: column.hasHighlight
             width: parent.width
             height: visible ? highlightRow.height + 24 : 0
-            radius: 20
+            radius: KelmarTokens.radiusPanel
             color: "#FFFFFF"
             Row {
                 id: highlightRow
                 x: 28
                 y: 12
                 width: parent.width - 56
-                spacing: 16
+                spacing: KelmarTokens.spaceXl
                 Text {
                     id: highlightNumber
                     objectName: "board-" + column.highlight
@@ -109,7 +109,7 @@ Rectangle {
         x: 28
         anchors.top: top.bottom
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 28
+        anchors.bottomMargin: KelmarTokens.space4xl
         width: column.innerWidth
         clip: true
         readonly property var grid: column.board.grid(column.numbers, width, height, column.base, KelmarStyle.fontFamily)

@@ -52,13 +52,13 @@ Rectangle {
                 visible: !boardModel.hasLogo
                 width: 56
                 height: 56
-                radius: 14
+                radius: KelmarTokens.radiusControl
                 color: KelmarStyle.action
                 Text {
                     anchors.centerIn: parent
                     text: boardModel.letter
                     font.family: KelmarStyle.fontFamily
-                    font.pixelSize: Math.round(28 * KelmarStyle.textScale)
+                    font.pixelSize: Math.round(KelmarTokens.textHeadlineLarge * KelmarStyle.textScale)
                     font.weight: Font.Bold
                     color: KelmarStyle.onAction
                 }
@@ -67,12 +67,12 @@ Rectangle {
         KelmarText {
             objectName: "branchName"
             anchors.left: mark.right
-            anchors.leftMargin: 16
+            anchors.leftMargin: KelmarTokens.spaceXl
             anchors.right: side.left
-            anchors.rightMargin: 16
+            anchors.rightMargin: KelmarTokens.spaceXl
             anchors.verticalCenter: parent.verticalCenter
             text: boardModel.branchName
-            size: 32
+            size: KelmarTokens.textDisplaySmall
             font.weight: Font.Bold
             color: KdsTheme.ink
             wrapMode: Text.NoWrap
@@ -88,9 +88,9 @@ Rectangle {
                 objectName: "numberOnReceipt"
                 visible: root.wide
                 anchors.verticalCenter: parent.verticalCenter
-                rightPadding: 24
+                rightPadding: KelmarTokens.space3xl
                 text: root.screen.texts.numberOnReceipt()
-                size: 22
+                size: KelmarTokens.textTitle
                 color: KdsTheme.inkMuted
                 wrapMode: Text.NoWrap
             }
@@ -102,7 +102,7 @@ Rectangle {
             }
             KdsClock {
                 bar: topBar
-                size: 40
+                size: KelmarTokens.textDisplay
                 anchors.verticalCenter: parent.verticalCenter
             }
             ScreenMenuButton {
@@ -115,7 +115,7 @@ Rectangle {
         id: belowBadge
         x: 32
         anchors.top: header.bottom
-        anchors.topMargin: 12
+        anchors.topMargin: KelmarTokens.spaceL
         visible: !root.wide && !boardModel.online
         bar: topBar
         showTitle: false
@@ -125,11 +125,11 @@ Rectangle {
         id: columns
         x: 32
         anchors.top: belowBadge.visible ? belowBadge.bottom : header.bottom
-        anchors.topMargin: 20
+        anchors.topMargin: KelmarTokens.space2xl
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 32
+        anchors.bottomMargin: KelmarTokens.space5xl
         width: parent.width - 64
-        spacing: 24
+        spacing: KelmarTokens.space3xl
         BoardColumn {
             objectName: "preparing"
             board: boardModel

@@ -9,14 +9,14 @@ KelmarPressable {
     property string icon
     property bool danger: false
     readonly property color ink: !enabled ? KelmarStyle.inkMuted : danger ? KelmarStyle.dangerInk : KelmarStyle.ink
-    radius: 14
+    radius: KelmarTokens.radiusControl
     implicitHeight: 56
     implicitWidth: row.implicitWidth + 16
     Accessible.name: text
 
     Rectangle {
         anchors.fill: parent
-        radius: 14
+        radius: KelmarTokens.radiusControl
         color: "transparent"
         border.width: 1
         border.color: root.ink
@@ -24,7 +24,7 @@ KelmarPressable {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: 4
+        spacing: KelmarTokens.spaceXs
         width: Math.min(implicitWidth, root.width - 16)
         KelmarIcon {
             visible: root.icon.length > 0
@@ -38,7 +38,7 @@ KelmarPressable {
             width: Math.min(implicitWidth, root.width - 16 - (root.icon.length > 0 ? 22 : 0))
             height: 40
             text: root.text
-            size: 18
+            size: KelmarTokens.textLead
             font.weight: Font.DemiBold
             color: root.ink
             wrapMode: Text.NoWrap

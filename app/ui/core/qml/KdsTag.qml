@@ -11,7 +11,7 @@ Rectangle {
                                  : kind === "problem" ? KelmarStyle.dangerInk
                                  : kind === "success" ? KelmarStyle.brandInk
                                  : KelmarStyle.neutralInk
-    radius: 8
+    radius: KelmarTokens.radiusTag
     color: kind === "attention" ? KelmarStyle.warningTint
            : kind === "info" ? KelmarStyle.infoTint
            : kind === "problem" ? KelmarStyle.dangerTint
@@ -23,7 +23,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: tag.text
-        size: 16
+        size: KelmarTokens.textBody
         font.weight: tag.kind === "neutral" ? Font.Medium : Font.DemiBold
         color: tag.ink
         wrapMode: Text.NoWrap

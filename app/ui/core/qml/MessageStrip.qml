@@ -16,6 +16,6 @@ Item {
         height: implicitHeight
         kind: "attention"
         text: root.text
-        textSize: 16
+        textSize: KelmarTokens.textBody
     }
 }

@@ -14,14 +14,14 @@ Item {
         y: 8
         width: root.width - 32
         height: row.implicitHeight + 20
-        radius: 12
+        radius: KelmarTokens.radiusField
         color: KelmarStyle.warningTint
         Row {
             id: row
             x: 14
             y: 10
             width: parent.width - 28
-            spacing: 10
+            spacing: KelmarTokens.spaceMPlus
             KelmarIcon {
                 name: "networkOff"
                 size: 20
@@ -31,7 +31,7 @@ Item {
                 objectName: "offlinePanelText"
                 width: parent.width - 30
                 text: root.text
-                size: 16
+                size: KelmarTokens.textBody
                 font.weight: Font.DemiBold
                 color: KelmarStyle.warningInk
             }

@@ -24,7 +24,7 @@ KelmarSheet {
         objectName: "aboutDone"
         width: parent.width
         text: sheet.screen.texts.common.done()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: sheet.close()

@@ -21,7 +21,7 @@ KelmarSheet {
         width: parent.width
         kind: sheet.request.danger ? "danger" : "main"
         text: sheet.request.action || ""
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: {

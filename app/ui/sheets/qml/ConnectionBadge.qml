@@ -23,7 +23,7 @@ Rectangle {
     readonly property bool twoLines: showTitle && statusShown && oneLine > textRoom + 0.5
     objectName: "connection"
     color: KdsTheme.card
-    radius: 14
+    radius: KelmarTokens.radiusControl
     clip: true
     implicitWidth: Math.min(maximumWidth, 14 + 12 + 10 + oneLine + 14)
     implicitHeight: Math.max(52, texts.height + 16)
@@ -51,13 +51,13 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 12
         height: 12
-        radius: 6
+        radius: KelmarTokens.radiusDot
         color: root.bar.dotOnline ? KdsTheme.onlineDot : KdsTheme.offlineDot
     }
     Item {
         id: texts
         anchors.left: dot.right
-        anchors.leftMargin: 10
+        anchors.leftMargin: KelmarTokens.spaceMPlus
         anchors.verticalCenter: parent.verticalCenter
         width: root.textRoom
         height: root.twoLines ? titleText.height + statusText.height
@@ -68,7 +68,7 @@ Rectangle {
             visible: root.showTitle
             width: Math.min(root.titleWidth, root.textRoom)
             text: root.bar.title
-            size: 18
+            size: KelmarTokens.textLead
             font.weight: Font.Bold
             color: KdsTheme.ink
             wrapMode: Text.NoWrap
@@ -80,7 +80,7 @@ Rectangle {
             anchors.left: titleText.right
             anchors.baseline: titleText.baseline
             text: " · "
-            size: 15
+            size: KelmarTokens.textLabel
             font.weight: Font.DemiBold
             color: KdsTheme.warnInk
             wrapMode: Text.NoWrap
@@ -93,7 +93,7 @@ Rectangle {
             y: root.twoLines ? titleText.height : (root.showTitle ? titleText.baselineOffset - baselineOffset : 0)
             width: Math.max(0, Math.min(root.statusWidth, root.textRoom - x))
             text: root.bar.connectionText
-            size: 15
+            size: KelmarTokens.textLabel
             font.weight: Font.DemiBold
             color: KdsTheme.warnInk
             wrapMode: Text.NoWrap

@@ -7,8 +7,8 @@ import Kds.Ui.Sheets
 KelmarText {
     required property TopBarModel bar
     objectName: "clock"
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: KelmarTokens.spaceL
+    rightPadding: KelmarTokens.spaceL
     text: bar.clockText
     font.weight: Font.Bold
     color: KdsTheme.ink

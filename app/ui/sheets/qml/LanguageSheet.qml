@@ -1,6 +1,7 @@
 import QtQuick
 import Kelmar.Controls
 import Kds.Ui.Core
+import Kelmar.Connect
 
 // The screen's language: the choice takes effect at once; the button only closes.
 KelmarSheet {
@@ -10,15 +11,15 @@ KelmarSheet {
     title: screen.texts.screenLanguage()
     closeKey: "closeLanguage"
 
+    // The languages' names and keys; the choice goes to the screen.
+    KelmarLanguageChoice { id: languages }
+
     KelmarSegmented {
         objectName: "languageSwitch"
         width: parent.width
         expand: true
         accessibleName: sheet.screen.texts.common.language()
-        segments: [
-            { value: "ru", label: "Русский", key: "language.ru" },
-            { value: "kk", label: "Қазақша", key: "language.kk" }
-        ]
+        segments: languages.segments
         selected: sheet.screen.language
         onChosen: (value) => sheet.screen.chooseLanguage(value)
     }
@@ -26,7 +27,7 @@ KelmarSheet {
         objectName: "languageDone"
         width: parent.width
         text: sheet.screen.texts.common.done()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: sheet.close()

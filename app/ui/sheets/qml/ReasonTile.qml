@@ -6,14 +6,14 @@ KelmarPressable {
     id: tile
     property string text
     property bool selected: false
-    radius: 14
+    radius: KelmarTokens.radiusControl
     height: Math.max(60, label.implicitHeight + 20)
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
     Rectangle {
         anchors.fill: parent
-        radius: 14
+        radius: KelmarTokens.radiusControl
         color: tile.selected ? KelmarStyle.brandTint : KelmarStyle.surface
         border.width: tile.selected ? 2 : 1
         border.color: tile.selected ? KelmarStyle.brandBorder : KelmarStyle.outline
@@ -25,7 +25,7 @@ KelmarPressable {
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignHCenter
         text: tile.text
-        size: 19
+        size: KelmarTokens.textEmphasis
         font.weight: Font.DemiBold
         color: tile.selected ? KelmarStyle.brandInk : KelmarStyle.ink
     }

@@ -17,13 +17,13 @@ KelmarSheet {
         visible: text.length > 0
         width: parent.width
         text: sheet.form.itemsLine
-        size: 18
+        size: KelmarTokens.textLead
         color: KelmarStyle.inkSecondary
     }
     Flow {
         id: tiles
         width: parent.width
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         Repeater {
             model: sheet.form.causes
             delegate: ReasonTile {
@@ -38,19 +38,19 @@ KelmarSheet {
     }
     Column {
         width: parent.width
-        spacing: 6
+        spacing: KelmarTokens.spaceS
         visible: sheet.form.showField
         onVisibleChanged: if (visible) reason.forceActiveFocus()
         KelmarText {
             text: sheet.form.fieldLabel
-            size: 18
+            size: KelmarTokens.textLead
             color: KelmarStyle.inkSecondary
         }
         TextField {
             id: reason
             objectName: "reason"
             width: parent.width
-            font.pixelSize: Math.round(20 * KelmarStyle.textScale)
+            font.pixelSize: Math.round(KelmarTokens.textItem * KelmarStyle.textScale)
             maximumLength: sheet.form.textLimit
             color: KelmarStyle.fieldInk
             placeholderTextColor: KelmarStyle.placeholderInk
@@ -59,12 +59,12 @@ KelmarSheet {
             text: sheet.form.text
             onTextEdited: sheet.form.text = text
             background: Rectangle {
-                radius: 12
+                radius: KelmarTokens.radiusField
                 color: KelmarStyle.surface
                 border.width: reason.activeFocus ? 1.5 : 1
                 border.color: reason.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
             }
-            padding: 12
+            padding: KelmarTokens.spaceL
         }
     }
     bottom: KelmarButton {
@@ -73,7 +73,7 @@ KelmarSheet {
         kind: "main"
         enabled: sheet.form.canConfirm
         text: sheet.form.confirmText
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: {

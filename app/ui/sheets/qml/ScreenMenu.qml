@@ -54,7 +54,7 @@ KelmarSheet {
 
     Column {
         width: parent.width
-        spacing: 14
+        spacing: KelmarTokens.spaceLPlus
         visible: menu.bar.hasDevice
 
         StaffBar {
@@ -66,22 +66,22 @@ KelmarSheet {
             objectName: "teamTap"
             width: parent.width
             text: menu.texts.teamTap()
-            size: 15
+            size: KelmarTokens.textLabel
             color: KdsTheme.inkMuted
         }
         Column {
             width: parent.width
-            spacing: 8
+            spacing: KelmarTokens.spaceM
             visible: menu.bar.readyTasks.length > 0
             KelmarText {
                 text: menu.texts.remakeReady()
-                size: 17
+                size: KelmarTokens.textControl
                 font.weight: Font.Bold
                 color: KdsTheme.inkMuted
             }
             Flow {
                 width: parent.width
-                spacing: 8
+                spacing: KelmarTokens.spaceM
                 Repeater {
                     model: menu.bar.readyTasks
                     delegate: KdsSmallButton {
@@ -101,17 +101,17 @@ KelmarSheet {
         }
         Column {
             width: parent.width
-            spacing: 8
+            spacing: KelmarTokens.spaceM
             visible: menu.bar.upcomingTasks.length > 0
             KelmarText {
                 text: menu.texts.preorders()
-                size: 17
+                size: KelmarTokens.textControl
                 font.weight: Font.Bold
                 color: KdsTheme.inkMuted
             }
             Flow {
                 width: parent.width
-                spacing: 8
+                spacing: KelmarTokens.spaceM
                 Repeater {
                     model: menu.bar.upcomingTasks
                     delegate: KdsSmallButton {
@@ -149,7 +149,7 @@ KelmarSheet {
             objectName: "menuDeviceName"
             width: parent.width
             text: menu.bar.deviceName
-            size: 17
+            size: KelmarTokens.textControl
             color: KdsTheme.inkMuted
         }
         Column {
@@ -162,13 +162,13 @@ KelmarSheet {
                     objectName: modelData.key
                     width: parent.width
                     height: Math.max(56, entryText.implicitHeight + 16)
-                    radius: 14
+                    radius: KelmarTokens.radiusControl
                     Accessible.name: modelData.text
                     onActivated: menu.activate(modelData.key)
                     Row {
                         x: 12
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 16
+                        spacing: KelmarTokens.spaceXl
                         KelmarIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: entry.modelData.icon
@@ -180,7 +180,7 @@ KelmarSheet {
                             anchors.verticalCenter: parent.verticalCenter
                             width: entry.width - 80
                             text: entry.modelData.text
-                            size: 19
+                            size: KelmarTokens.textEmphasis
                             font.weight: Font.DemiBold
                             color: KdsTheme.ink
                         }
@@ -194,7 +194,7 @@ KelmarSheet {
         width: parent.width
         kind: "secondary"
         text: menu.texts.common.close()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: menu.close()

@@ -11,7 +11,7 @@ KelmarPressable {
     objectName: "deviceMenu"
     width: 52
     height: 52
-    radius: 14
+    radius: KelmarTokens.radiusControl
     Accessible.name: sheets.screen.texts.screenSettings()
     ToolTip.visible: hovered
     ToolTip.text: sheets.screen.texts.screenSettings()
@@ -19,7 +19,7 @@ KelmarPressable {
     onActivated: sheets.open(sheets.screenMenu, {})
     Rectangle {
         anchors.fill: parent
-        radius: 14
+        radius: KelmarTokens.radiusControl
         color: KdsTheme.card
     }
     KelmarIcon {

@@ -18,13 +18,13 @@ Flickable {
 
     Row {
         id: row
-        spacing: 10
+        spacing: KelmarTokens.spaceMPlus
         KelmarText {
             objectName: "staffStale"
             visible: root.bar.staffStale
             anchors.verticalCenter: parent.verticalCenter
             text: root.bar.staffStaleText
-            size: 16
+            size: KelmarTokens.textBody
             wrapMode: Text.NoWrap
         }
         KelmarText {
@@ -33,7 +33,7 @@ Flickable {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(200, root.width)
             text: root.bar.nobodyText
-            size: 17
+            size: KelmarTokens.textControl
             color: KelmarStyle.warningInk
         }
         KelmarText {
@@ -41,7 +41,7 @@ Flickable {
             visible: root.bar.staff.length > 0
             anchors.verticalCenter: parent.verticalCenter
             text: root.bar.staffLabel
-            size: 16
+            size: KelmarTokens.textBody
             wrapMode: Text.NoWrap
         }
         Repeater {
@@ -51,18 +51,18 @@ Flickable {
                 required property var modelData
                 objectName: modelData.key
                 height: 48
-                radius: 24
+                radius: KelmarTokens.radiusPillLarge
                 width: chipRow.implicitWidth + 20
                 color: KelmarStyle.neutralTint
                 Row {
                     id: chipRow
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    spacing: KelmarTokens.spaceXs
                     KelmarText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: chip.modelData.shortName
-                        size: 17
+                        size: KelmarTokens.textControl
                         font.weight: Font.DemiBold
                         wrapMode: Text.NoWrap
                     }
@@ -70,7 +70,7 @@ Flickable {
                         objectName: "leave-" + chip.modelData.userId
                         width: 44
                         height: 44
-                        radius: 22
+                        radius: KelmarTokens.radiusPill
                         anchors.verticalCenter: parent.verticalCenter
                         Accessible.name: root.bar.leaveText
                         ToolTip.visible: hovered

@@ -26,17 +26,17 @@ KelmarSheet {
         objectName: "stopSearch"
         width: parent.width
         placeholderText: sheet.texts.findDish()
-        font.pixelSize: Math.round(20 * KelmarStyle.textScale)
+        font.pixelSize: Math.round(KelmarTokens.textItem * KelmarStyle.textScale)
         color: KelmarStyle.fieldInk
         text: sheet.form.search
         onTextEdited: sheet.form.search = text
         background: Rectangle {
-            radius: 12
+            radius: KelmarTokens.radiusField
             color: KelmarStyle.surface
             border.width: search.activeFocus ? 1.5 : 1
             border.color: search.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
         }
-        padding: 12
+        padding: KelmarTokens.spaceL
     }
     KelmarCallout {
         objectName: "stopListError"
@@ -55,7 +55,7 @@ KelmarSheet {
         visible: sheet.form.nothingFound
         width: parent.width
         text: sheet.texts.noDishes()
-        size: 18
+        size: KelmarTokens.textLead
         color: KdsTheme.inkMuted
     }
     Column {
@@ -75,7 +75,7 @@ KelmarSheet {
                     KelmarText {
                         width: parent.width
                         text: row.modelData.name
-                        size: 20
+                        size: KelmarTokens.textItem
                         font.weight: Font.DemiBold
                         color: KdsTheme.ink
                     }
@@ -83,7 +83,7 @@ KelmarSheet {
                         visible: text.length > 0
                         width: parent.width
                         text: row.modelData.line
-                        size: 16
+                        size: KelmarTokens.textBody
                         color: KdsTheme.inkMuted
                     }
                 }
@@ -91,7 +91,7 @@ KelmarSheet {
                     id: side
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
+                    spacing: KelmarTokens.spaceM
                     KdsTag {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.modelData.tag
@@ -125,7 +125,7 @@ KelmarSheet {
         width: parent.width
         kind: "secondary"
         text: sheet.texts.common.close()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: sheet.close()

@@ -14,12 +14,12 @@ KelmarSheet {
     KelmarText {
         width: parent.width
         text: sheet.form.caption
-        size: 18
+        size: KelmarTokens.textLead
         font.weight: Font.DemiBold
     }
     Flow {
         width: parent.width
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         Repeater {
             model: sheet.form.causes
             delegate: ReasonTile {
@@ -39,18 +39,18 @@ KelmarSheet {
         onVisibleChanged: if (visible) forceActiveFocus()
         width: parent.width
         placeholderText: sheet.form.caption
-        font.pixelSize: Math.round(20 * KelmarStyle.textScale)
+        font.pixelSize: Math.round(KelmarTokens.textItem * KelmarStyle.textScale)
         maximumLength: sheet.form.textLimit
         color: KelmarStyle.fieldInk
         text: sheet.form.text
         onTextEdited: sheet.form.text = text
         background: Rectangle {
-            radius: 12
+            radius: KelmarTokens.radiusField
             color: KelmarStyle.surface
             border.width: reason.activeFocus ? 1.5 : 1
             border.color: reason.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
         }
-        padding: 12
+        padding: KelmarTokens.spaceL
     }
     bottom: KelmarButton {
         objectName: "confirmStop"
@@ -58,7 +58,7 @@ KelmarSheet {
         kind: "main"
         enabled: sheet.form.canConfirm
         text: sheet.form.confirmText
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: {

@@ -27,7 +27,7 @@ KelmarSheet {
         objectName: "themeDone"
         width: parent.width
         text: sheet.screen.texts.common.done()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: sheet.close()

@@ -12,7 +12,7 @@ KelmarPressable {
     property bool wide: true
     objectName: "undoLast"
     enabled: bar.undoEnabled
-    radius: 14
+    radius: KelmarTokens.radiusControl
     // Implicit sizes, which the top bar's layout reads: narrow, a 52 by 52 square with the icon.
     implicitWidth: wide ? content.implicitWidth + 32 : 52
     implicitHeight: 52
@@ -23,13 +23,13 @@ KelmarPressable {
 
     Rectangle {
         anchors.fill: parent
-        radius: 14
+        radius: KelmarTokens.radiusControl
         color: root.enabled ? KdsTheme.card : KdsTheme.well
     }
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         KelmarIcon {
             anchors.verticalCenter: parent.verticalCenter
             name: "undo"
@@ -40,7 +40,7 @@ KelmarPressable {
             visible: root.wide
             anchors.verticalCenter: parent.verticalCenter
             text: root.texts.undoLast()
-            size: 17
+            size: KelmarTokens.textControl
             font.weight: Font.DemiBold
             color: root.enabled ? KdsTheme.ink : KdsTheme.inkMuted
             wrapMode: Text.NoWrap

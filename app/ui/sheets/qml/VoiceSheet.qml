@@ -15,20 +15,20 @@ KelmarSheet {
 
     Column {
         width: parent.width
-        spacing: 16
+        spacing: KelmarTokens.spaceXl
 
         KelmarText {
             objectName: "voiceBranch"
             width: parent.width
             text: sheet.form.branchLine
-            size: 16
+            size: KelmarTokens.textBody
             color: KdsTheme.inkMuted
         }
         Switch {
             objectName: "voiceOnHere"
             width: parent.width
             text: sheet.form.onHereText
-            font.pixelSize: 18
+            font.pixelSize: KelmarTokens.textLead
             font.weight: Font.DemiBold
             checked: sheet.form.on
             onToggled: sheet.form.setOn(checked)
@@ -37,16 +37,16 @@ KelmarSheet {
             objectName: "voiceWay"
             width: parent.width
             text: sheet.form.wayLine
-            size: 16
+            size: KelmarTokens.textBody
             color: KdsTheme.inkMuted
         }
         Row {
             width: parent.width
-            spacing: 12
+            spacing: KelmarTokens.spaceL
             KelmarText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.form.volumeText
-                size: 16
+                size: KelmarTokens.textBody
             }
             Slider {
                 objectName: "voiceVolume"
@@ -64,31 +64,31 @@ KelmarSheet {
                 objectName: "voiceVolumeLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.form.volumeLabel
-                size: 16
+                size: KelmarTokens.textBody
             }
         }
         Switch {
             objectName: "voiceQuiet"
             width: parent.width
             text: sheet.form.quietText
-            font.pixelSize: 18
+            font.pixelSize: KelmarTokens.textLead
             checked: sheet.form.quiet
             onToggled: sheet.form.setQuiet(checked)
         }
         KelmarText {
             width: parent.width
             text: sheet.form.quietNote
-            size: 15
+            size: KelmarTokens.textLabel
             color: KdsTheme.inkMuted
         }
         Row {
             objectName: "quietHours"
             visible: sheet.form.quiet
-            spacing: 12
+            spacing: KelmarTokens.spaceL
             KelmarText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.form.fromText
-                size: 16
+                size: KelmarTokens.textBody
             }
             ComboBox {
                 objectName: "quietFrom"
@@ -99,7 +99,7 @@ KelmarSheet {
             KelmarText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: sheet.form.toText
-                size: 16
+                size: KelmarTokens.textBody
             }
             ComboBox {
                 objectName: "quietTo"
@@ -121,7 +121,7 @@ KelmarSheet {
         width: parent.width
         kind: "secondary"
         text: sheet.screen.texts.common.close()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: sheet.close()

@@ -20,7 +20,7 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 640)
-        spacing: 16
+        spacing: KelmarTokens.spaceXl
         KelmarIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "cloudOff"
@@ -31,7 +31,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.screen.texts.noServer()
-            size: 28
+            size: KelmarTokens.textHeadlineLarge
             font.weight: Font.Bold
             color: KdsTheme.ink
         }
@@ -39,7 +39,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: root.screen.texts.retryingAuto()
-            size: 20
+            size: KelmarTokens.textItem
             color: KdsTheme.inkMuted
         }
         KelmarButton {
@@ -47,7 +47,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             kind: "secondary"
             text: root.screen.texts.common.retry()
-            labelSize: 22
+            labelSize: KelmarTokens.textTitle
             labelWeight: Font.Bold
             minWidth: 120
             minHeight: 64
@@ -59,14 +59,14 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.max(88, pairLabel.implicitWidth + 32)
             height: 56
-            radius: 14
+            radius: KelmarTokens.radiusControl
             Accessible.name: pairLabel.text
             onActivated: screenSheets.confirm(root.screen.unpairConfirmation(), () => root.screen.unpair())
             KelmarText {
                 id: pairLabel
                 anchors.centerIn: parent
                 text: root.screen.texts.pairAgain()
-                size: 22
+                size: KelmarTokens.textTitle
                 font.weight: Font.Bold
                 color: KdsTheme.ink
                 wrapMode: Text.NoWrap

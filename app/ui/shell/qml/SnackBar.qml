@@ -14,10 +14,10 @@ Rectangle {
     visible: screen.snackText.length > 0
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.bottomMargin: 24
+    anchors.bottomMargin: KelmarTokens.space3xl
     width: Math.min(label.implicitWidth + 48, (parent ? parent.width : 800) - 48)
     height: label.implicitHeight + 32
-    radius: 14
+    radius: KelmarTokens.radiusControl
     color: screen.snackError ? KelmarStyle.error : KdsTheme.ink
 
     KelmarText {
@@ -27,7 +27,7 @@ Rectangle {
         y: 16
         width: bar.width - 48
         text: bar.screen.snackText
-        size: 20
+        size: KelmarTokens.textItem
         color: bar.screen.snackError ? KelmarStyle.onError : KdsTheme.card
     }
     MouseArea {

@@ -15,7 +15,7 @@ KelmarSheet {
 
     Column {
         width: parent.width
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         Repeater {
             model: sheet.menu.entries
             delegate: KdsSmallButton {
@@ -41,7 +41,7 @@ KelmarSheet {
         width: parent.width
         kind: "secondary"
         text: sheet.texts.common.close()
-        labelSize: 22
+        labelSize: KelmarTokens.textTitle
         labelWeight: Font.Bold
         minHeight: 64
         onActivated: sheet.close()

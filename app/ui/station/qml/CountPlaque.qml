@@ -7,7 +7,7 @@ Rectangle {
     id: plaque
     property int count
     property real minSize: 30
-    radius: 8
+    radius: KelmarTokens.radiusTag
     color: KdsTheme.commentTint
     width: Math.max(minSize, label.implicitWidth + 12)
     height: Math.max(minSize, label.implicitHeight)
@@ -15,7 +15,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: plaque.count
-        size: 18
+        size: KelmarTokens.textLead
         font.weight: Font.ExtraBold
         color: KdsTheme.ink
         wrapMode: Text.NoWrap

@@ -13,7 +13,7 @@ Rectangle {
     property string pendingLabel
     readonly property color inkColor: KdsTheme.colors[ink]
 
-    radius: 7
+    radius: KelmarTokens.radiusChip
     color: KdsTheme.colors[tint]
     width: content.implicitWidth + 20
     height: content.implicitHeight + 8
@@ -21,10 +21,10 @@ Rectangle {
         id: content
         x: 10
         y: 4
-        spacing: 6
+        spacing: KelmarTokens.spaceS
         KelmarText {
             text: chip.text
-            size: 15
+            size: KelmarTokens.textLabel
             font.weight: Font.Bold
             color: chip.inkColor
             wrapMode: Text.NoWrap

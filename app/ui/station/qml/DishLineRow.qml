@@ -29,14 +29,14 @@ KelmarPressable {
 
     objectName: key
     enabled: tappable
-    radius: 14
+    radius: KelmarTokens.radiusControl
     height: Math.max(60, Math.max(left.height, middle.implicitHeight, right.height) + 16)
     Accessible.name: name
     onActivated: station.tapDish(taskId, itemKey)
 
     Rectangle {
         anchors.fill: parent
-        radius: 14
+        radius: KelmarTokens.radiusControl
         color: KdsTheme.card
     }
     Item {
@@ -50,7 +50,7 @@ KelmarPressable {
             objectName: "rowTimer"
             width: row.narrow ? parent.width : 92 * row.textScale
             text: row.timer
-            size: 22
+            size: KelmarTokens.textTitle
             font.weight: Font.ExtraBold
             color: KdsTheme.colors[row.timerInk]
             wrapMode: Text.NoWrap
@@ -61,7 +61,7 @@ KelmarPressable {
             y: row.narrow ? timerText.height : timerText.baselineOffset - baselineOffset
             width: parent.width - x
             text: row.orderNumber
-            size: 16
+            size: KelmarTokens.textBody
             font.weight: Font.DemiBold
             color: KdsTheme.inkMuted
             wrapMode: Text.NoWrap
@@ -70,29 +70,29 @@ KelmarPressable {
     Column {
         id: middle
         anchors.left: left.right
-        anchors.leftMargin: 8
+        anchors.leftMargin: KelmarTokens.spaceM
         anchors.right: right.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: KelmarTokens.spaceL
         anchors.verticalCenter: parent.verticalCenter
         KelmarText {
             width: parent.width
             text: row.name
-            size: 20
+            size: KelmarTokens.textItem
             font.weight: Font.Bold
             color: KdsTheme.ink
         }
         ModifierLines {
             width: parent.width
             lines: row.lines
-            size: 15
+            size: KelmarTokens.textLabel
         }
     }
     Row {
         id: right
         anchors.right: parent.right
-        anchors.rightMargin: 14
+        anchors.rightMargin: KelmarTokens.spaceLPlus
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 12
+        spacing: KelmarTokens.spaceL
         DishChip {
             objectName: "chip-" + row.taskId + "-" + row.itemKey
             visible: row.showChip

@@ -52,9 +52,9 @@ KelmarPressable {
                 id: nameText
                 anchors.left: parent.left
                 anchors.right: plaque.left
-                anchors.rightMargin: 10
+                anchors.rightMargin: KelmarTokens.spaceMPlus
                 text: row.name
-                size: 20
+                size: KelmarTokens.textItem
                 font.weight: Font.Bold
                 font.strikeout: row.done
                 lineHeight: 1.2
@@ -70,7 +70,7 @@ KelmarPressable {
         ModifierLines {
             width: parent.width
             lines: row.lines
-            size: 16
+            size: KelmarTokens.textBody
         }
         Item {
             width: 1

@@ -21,13 +21,13 @@ Item {
         y: 4
         width: root.narrow ? root.width - 40 : KdsLayout.totalsWidth(root.width)
         height: root.narrow ? Math.min(totalsColumn.implicitHeight + 32, (root.height - 20) * 0.4) : root.height - 20
-        radius: 16
+        radius: KelmarTokens.radiusCard
         color: KdsTheme.card
 
         Flickable {
             id: totalsScroll
             anchors.fill: parent
-            anchors.margins: 16
+            anchors.margins: KelmarTokens.spaceXl
             contentHeight: totalsColumn.implicitHeight
             clip: true
             interactive: contentHeight > height
@@ -39,7 +39,7 @@ Item {
                 KelmarText {
                     width: parent.width
                     text: root.texts.totalNow()
-                    size: 20
+                    size: KelmarTokens.textItem
                     font.weight: Font.ExtraBold
                     color: KdsTheme.ink
                 }
@@ -49,7 +49,7 @@ Item {
                     visible: totalsRepeater.count === 0
                     width: parent.width
                     text: root.texts.nothingToCook()
-                    size: 17
+                    size: KelmarTokens.textControl
                     color: KdsTheme.inkMuted
                 }
                 Repeater {
@@ -72,13 +72,13 @@ Item {
                             y: 4
                             width: Math.max(44, countLabel.implicitWidth + 12)
                             height: 44
-                            radius: 10
+                            radius: KelmarTokens.radiusInner
                             color: KdsTheme.ink
                             KelmarText {
                                 id: countLabel
                                 anchors.centerIn: parent
                                 text: totalRow.count
-                                size: 22
+                                size: KelmarTokens.textTitle
                                 font.weight: Font.ExtraBold
                                 color: KdsTheme.card
                                 wrapMode: Text.NoWrap
@@ -87,21 +87,21 @@ Item {
                         Column {
                             id: totalText
                             anchors.left: countBox.right
-                            anchors.leftMargin: 14
+                            anchors.leftMargin: KelmarTokens.spaceLPlus
                             anchors.right: parent.right
-                            anchors.rightMargin: 10
+                            anchors.rightMargin: KelmarTokens.spaceMPlus
                             y: 4
                             KelmarText {
                                 width: parent.width
                                 text: totalRow.name
-                                size: 20
+                                size: KelmarTokens.textItem
                                 font.weight: Font.Bold
                                 color: KdsTheme.ink
                             }
                             ModifierLines {
                                 width: parent.width
                                 lines: totalRow.lines
-                                size: 15
+                                size: KelmarTokens.textLabel
                             }
                         }
                         Rectangle {
@@ -128,14 +128,14 @@ Item {
             anchors.centerIn: parent
             visible: list.count === 0
             text: root.texts.queueEmpty()
-            size: 32
+            size: KelmarTokens.textDisplaySmall
             color: KdsTheme.inkMuted
         }
         ListView {
             id: list
             objectName: "dishRows"
             anchors.fill: parent
-            spacing: 8
+            spacing: KelmarTokens.spaceM
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: Math.max(0, height)

@@ -15,14 +15,14 @@ Item {
         y: 8
         width: root.width - 40
         height: row.implicitHeight + 20
-        radius: 14
+        radius: KelmarTokens.radiusControl
         color: KdsTheme.warnTint
         Row {
             id: row
             x: 14
             y: 10
             width: parent.width - 28
-            spacing: 10
+            spacing: KelmarTokens.spaceMPlus
             KelmarIcon {
                 name: "phone"
                 size: 22
@@ -32,7 +32,7 @@ Item {
                 objectName: "joinLineText"
                 width: parent.width - 32
                 text: root.text
-                size: 17
+                size: KelmarTokens.textControl
                 font.weight: Font.DemiBold
                 color: KdsTheme.warnInk
             }

@@ -8,10 +8,10 @@ Item {
     property string text
     property color background: KdsTheme.commentTint
     property color ink: KdsTheme.ink
-    property real leftMargin: 14
-    property real rightMargin: 14
+    property real leftMargin: KelmarTokens.spaceLPlus
+    property real rightMargin: KelmarTokens.spaceLPlus
     property real topMargin: 0
-    property real bottomMargin: 10
+    property real bottomMargin: KelmarTokens.spaceMPlus
 
     visible: text.length > 0
     width: parent ? parent.width : implicitWidth
@@ -23,7 +23,7 @@ Item {
         y: block.topMargin
         width: block.width - block.leftMargin - block.rightMargin
         height: label.implicitHeight + 16
-        radius: 8
+        radius: KelmarTokens.radiusTag
         color: block.background
         KelmarText {
             id: label
@@ -31,7 +31,7 @@ Item {
             y: 8
             width: parent.width - 20
             text: block.text
-            size: 16
+            size: KelmarTokens.textBody
             font.weight: Font.Bold
             color: block.ink
         }

@@ -17,9 +17,9 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 20
-        anchors.rightMargin: 20
-        spacing: 12
+        anchors.leftMargin: KelmarTokens.space2xl
+        anchors.rightMargin: KelmarTokens.space2xl
+        spacing: KelmarTokens.spaceL
         ModeSwitch {
             id: modeSwitch
             station: root.station
@@ -52,12 +52,12 @@ Rectangle {
             id: clockRow
             spacing: 0
             // 6 from the badge: the clock's own side room makes up the rest.
-            Layout.leftMargin: -6
+            Layout.leftMargin: -KelmarTokens.spaceS
             Layout.alignment: Qt.AlignVCenter
             KdsClock {
                 bar: root.bar
                 visible: KdsLayout.clockFits(root.width, KelmarStyle.textScale)
-                size: 26
+                size: KelmarTokens.textHeadline
                 anchors.verticalCenter: parent.verticalCenter
             }
             ScreenMenuButton {

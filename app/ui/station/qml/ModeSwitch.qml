@@ -9,7 +9,7 @@ Rectangle {
     required property StationModel station
     required property Strings texts
     color: KdsTheme.well
-    radius: 14
+    radius: KelmarTokens.radiusControl
     implicitWidth: items.implicitWidth + 8
     implicitHeight: items.implicitHeight + 8
 
@@ -21,7 +21,7 @@ Rectangle {
         property string count
         readonly property bool selected: root.station.mode === mode
         objectName: "mode-" + name
-        radius: 11
+        radius: KelmarTokens.radiusSegment
         width: Math.max(48, itemRow.implicitWidth + 28)
         height: Math.max(48, itemRow.implicitHeight + 12)
         Accessible.name: label
@@ -30,17 +30,17 @@ Rectangle {
         onActivated: root.station.mode = mode
         Rectangle {
             anchors.fill: parent
-            radius: 11
+            radius: KelmarTokens.radiusSegment
             color: item.selected ? KdsTheme.card : "transparent"
         }
         Row {
             id: itemRow
             anchors.centerIn: parent
-            spacing: 6
+            spacing: KelmarTokens.spaceS
             KelmarText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: item.label
-                size: 17
+                size: KelmarTokens.textControl
                 font.weight: item.selected ? Font.Bold : Font.DemiBold
                 color: item.selected ? KdsTheme.ink : KdsTheme.inkMuted
                 wrapMode: Text.NoWrap
@@ -49,7 +49,7 @@ Rectangle {
                 objectName: "count-" + item.name
                 property string text: countText.text
                 anchors.verticalCenter: parent.verticalCenter
-                radius: 8
+                radius: KelmarTokens.radiusTag
                 color: item.selected ? KdsTheme.ink : "transparent"
                 width: countText.implicitWidth + 14
                 height: countText.implicitHeight + 4
@@ -57,7 +57,7 @@ Rectangle {
                     id: countText
                     anchors.centerIn: parent
                     text: item.count
-                    size: 15
+                    size: KelmarTokens.textLabel
                     font.weight: Font.Bold
                     color: item.selected ? KdsTheme.card : KdsTheme.inkMuted
                     wrapMode: Text.NoWrap

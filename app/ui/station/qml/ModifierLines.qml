@@ -6,7 +6,7 @@ import Kds.Ui.Core
 Column {
     id: root
     property var lines: []
-    property real size: 16
+    property real size: KelmarTokens.textBody
     Repeater {
         model: root.lines
         delegate: KelmarText {

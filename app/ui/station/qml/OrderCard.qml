@@ -40,24 +40,24 @@ Item {
     Rectangle {
         // The soft shadow below the card.
         anchors.fill: surface
-        anchors.topMargin: 1
-        anchors.bottomMargin: -2
-        anchors.leftMargin: -1
-        anchors.rightMargin: -1
-        radius: 17
+        anchors.topMargin: KelmarTokens.spaceHair
+        anchors.bottomMargin: -KelmarTokens.space2xs
+        anchors.leftMargin: -KelmarTokens.spaceHair
+        anchors.rightMargin: -KelmarTokens.spaceHair
+        radius: KelmarTokens.radiusCardShadow
         color: KdsTheme.shadow
     }
     Rectangle {
         id: surface
         anchors.fill: parent
-        anchors.bottomMargin: 2
-        radius: 16
+        anchors.bottomMargin: KelmarTokens.space2xs
+        radius: KelmarTokens.radiusCard
         color: KdsTheme.card
 
         Flickable {
             id: scroller
             anchors.fill: parent
-            anchors.margins: 2
+            anchors.margins: KelmarTokens.space2xs
             contentWidth: width
             contentHeight: content.height
             clip: true
@@ -76,7 +76,7 @@ Item {
                     x: 6
                     width: parent.width - 12
                     height: headColumn.height + 20
-                    radius: 10
+                    radius: KelmarTokens.radiusInner
                     color: card.colors[card.headTint]
 
                     MouseArea {
@@ -91,7 +91,7 @@ Item {
                         x: 12
                         y: 10
                         width: parent.width - 24
-                        spacing: 2
+                        spacing: KelmarTokens.space2xs
                         Item {
                             id: firstLine
                             readonly property bool fits: timerText.implicitWidth + flagText.implicitWidth + 8 <= width
@@ -102,7 +102,7 @@ Item {
                                 id: timerText
                                 objectName: "timer-" + card.taskId
                                 text: card.timer
-                                size: 30
+                                size: KelmarTokens.textNumber
                                 font.weight: Font.ExtraBold
                                 color: card.colors[card.timerInk]
                                 wrapMode: Text.NoWrap
@@ -112,7 +112,7 @@ Item {
                                 objectName: "flag-" + card.taskId
                                 visible: text.length > 0
                                 text: card.flag
-                                size: 15
+                                size: KelmarTokens.textLabel
                                 font.weight: Font.Bold
                                 color: card.colors[card.flagInk]
                                 wrapMode: Text.NoWrap
@@ -128,10 +128,10 @@ Item {
                                 objectName: "orderLine-" + card.taskId
                                 anchors.left: parent.left
                                 anchors.right: menuButton.left
-                                anchors.rightMargin: 4
+                                anchors.rightMargin: KelmarTokens.spaceXs
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: card.orderLine
-                                size: 15
+                                size: KelmarTokens.textLabel
                                 font.weight: Font.DemiBold
                                 color: card.colors[card.headInk]
                             }
@@ -139,11 +139,11 @@ Item {
                                 id: menuButton
                                 objectName: "menu-" + card.taskId
                                 anchors.right: parent.right
-                                anchors.rightMargin: -8
+                                anchors.rightMargin: -KelmarTokens.spaceM
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 48
                                 height: 48
-                                radius: 24
+                                radius: KelmarTokens.radiusPillLarge
                                 Accessible.name: card.texts.cardActions()
                                 ToolTip.visible: hovered
                                 ToolTip.text: card.texts.cardActions()
@@ -189,7 +189,7 @@ Item {
                     width: parent.width - 28
                     bottomPadding: card.blockBottom
                     text: card.texts.comesWithOrder()
-                    size: 15
+                    size: KelmarTokens.textLabel
                     color: KdsTheme.inkMuted
                 }
 
@@ -208,8 +208,8 @@ Item {
                     text: card.commentBlock
                     background: KdsTheme.commentTint
                     ink: KdsTheme.ink
-                    leftMargin: 8
-                    rightMargin: 8
+                    leftMargin: KelmarTokens.spaceM
+                    rightMargin: KelmarTokens.spaceM
                     bottomMargin: card.blockBottom
                 }
                 KelmarText {
@@ -217,10 +217,10 @@ Item {
                     visible: card.waitsForNetwork
                     x: 14
                     width: parent.width - 28
-                    topPadding: 4
-                    bottomPadding: 4
+                    topPadding: KelmarTokens.spaceXs
+                    bottomPadding: KelmarTokens.spaceXs
                     text: card.texts.waitsForNetwork()
-                    size: 15
+                    size: KelmarTokens.textLabel
                     font.weight: Font.DemiBold
                     color: KdsTheme.warnInk
                 }
@@ -238,7 +238,7 @@ Item {
     Rectangle {
         // The state border over the contents.
         anchors.fill: surface
-        radius: 16
+        radius: KelmarTokens.radiusCard
         color: "transparent"
         visible: card.border !== KdsTheme.none
         border.width: 2

@@ -16,12 +16,12 @@ Item {
         y: 8
         width: root.width - 16
         height: 60
-        radius: 12
+        radius: KelmarTokens.radiusField
         Accessible.name: root.text
         onActivated: root.activated()
         Rectangle {
             anchors.fill: parent
-            radius: 12
+            radius: KelmarTokens.radiusField
             color: "transparent"
             border.width: 2
             border.color: KelmarStyle.action
@@ -29,7 +29,7 @@ Item {
         KelmarText {
             anchors.centerIn: parent
             text: root.text
-            size: 19
+            size: KelmarTokens.textEmphasis
             font.weight: Font.ExtraBold
             color: KdsTheme.ink
             wrapMode: Text.NoWrap

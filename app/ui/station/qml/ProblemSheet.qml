@@ -17,19 +17,19 @@ KelmarSheet {
     KelmarText {
         width: parent.width
         text: sheet.form.dishesLine
-        size: 16
+        size: KelmarTokens.textBody
         color: KelmarStyle.inkMuted
     }
     KelmarText {
         width: parent.width
         text: sheet.form.caption
-        size: 18
+        size: KelmarTokens.textLead
         font.weight: Font.DemiBold
     }
     Flow {
         id: tiles
         width: parent.width
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         Repeater {
             model: sheet.form.reasons
             delegate: ReasonTile {
@@ -44,18 +44,18 @@ KelmarSheet {
     }
     Column {
         width: parent.width
-        spacing: 6
+        spacing: KelmarTokens.spaceS
         KelmarText {
             objectName: "commentLabel"
             text: sheet.form.commentLabel
-            size: 18
+            size: KelmarTokens.textLead
             color: KelmarStyle.inkSecondary
         }
         TextField {
             id: comment
             objectName: "problemComment"
             width: parent.width
-            font.pixelSize: Math.round(20 * KelmarStyle.textScale)
+            font.pixelSize: Math.round(KelmarTokens.textItem * KelmarStyle.textScale)
             maximumLength: sheet.form.commentLimit
             color: KelmarStyle.fieldInk
             placeholderTextColor: KelmarStyle.placeholderInk
@@ -64,12 +64,12 @@ KelmarSheet {
             text: sheet.form.comment
             onTextEdited: sheet.form.comment = text
             background: Rectangle {
-                radius: 12
+                radius: KelmarTokens.radiusField
                 color: KelmarStyle.surface
                 border.width: comment.activeFocus ? 1.5 : 1
                 border.color: comment.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
             }
-            padding: 12
+            padding: KelmarTokens.spaceL
         }
     }
     KelmarCallout {
@@ -79,12 +79,12 @@ KelmarSheet {
     }
     bottom: Row {
         width: parent.width
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         KelmarButton {
             width: (parent.width - 8) / 3
             kind: "secondary"
             text: sheet.texts.common.back()
-            labelSize: 22
+            labelSize: KelmarTokens.textTitle
             labelWeight: Font.Bold
             minHeight: 64
             onActivated: sheet.close()
@@ -95,7 +95,7 @@ KelmarSheet {
             kind: "main"
             enabled: sheet.form.canSend
             text: sheet.form.sendText
-            labelSize: 22
+            labelSize: KelmarTokens.textTitle
             labelWeight: Font.Bold
             minHeight: 64
             onActivated: {

@@ -24,21 +24,21 @@ Rectangle {
         x: 16
         y: 8
         width: root.width - 32
-        spacing: 6
+        spacing: KelmarTokens.spaceS
         Flow {
             width: parent.width
-            spacing: 12
+            spacing: KelmarTokens.spaceL
             layoutDirection: Qt.LeftToRight
             Row {
                 id: message
-                spacing: 8
+                spacing: KelmarTokens.spaceM
                 width: root.wide ? implicitWidth : parent.width
                 KelmarIcon { name: "refresh"; color: KelmarStyle.ink; size: 18; anchors.verticalCenter: parent.verticalCenter }
                 KelmarText {
                     objectName: "updateBarText"
                     text: root.view.barText
                     color: KelmarStyle.ink
-                    size: 14
+                    size: KelmarTokens.textSmall
                     font.weight: Font.DemiBold
                     anchors.verticalCenter: parent.verticalCenter
                 }
@@ -49,7 +49,7 @@ Rectangle {
             }
             Row {
                 id: buttons
-                spacing: 8
+                spacing: KelmarTokens.spaceM
                 KelmarButton {
                     objectName: "updateBarAction"
                     compact: true

@@ -19,7 +19,7 @@ Rectangle {
 
     Flickable {
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.margins: KelmarTokens.spaceXl
         contentHeight: Math.max(height, column.implicitHeight)
         clip: true
         Column {
@@ -27,9 +27,9 @@ Rectangle {
             width: Math.min(480, parent.width)
             x: (parent.width - width) / 2
             y: Math.max(0, (root.height - 32 - implicitHeight) / 2)
-            spacing: 12
+            spacing: KelmarTokens.spaceL
             Rectangle {
-                width: 64; height: 64; radius: 32
+                width: 64; height: 64; radius: width / 2
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: KelmarStyle.neutralTint
                 KelmarIcon { anchors.centerIn: parent; name: "refresh"; color: KelmarStyle.neutralInk; size: 32 }
@@ -40,7 +40,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: root.view.title
-                size: 24
+                size: KelmarTokens.textTitleLarge
                 font.weight: Font.Bold
             }
             Repeater {
@@ -52,7 +52,7 @@ Rectangle {
                     wrapMode: Text.WordWrap
                     text: modelData
                     color: KelmarStyle.inkSecondary
-                    size: 15
+                    size: KelmarTokens.textLabel
                 }
             }
             ProgressBar {
