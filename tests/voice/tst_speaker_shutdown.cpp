@@ -193,9 +193,16 @@ void TestSpeakerShutdown::speakerGoneWhileTheEngineStarts()
         QCoro::Task<bool> speaking = speaker->speak(u"Заказ готов"_s, u"ru"_s, 0.2);
         if (round % 2)
             QTest::qWait(round * 5);
+        // A quick engine may have started and said the phrase within that wait (into a file it
+        // takes a few milliseconds): then its answer came before the speaker went. Without a wait
+        // no answer can have come, and the phrase ends with the speaker, as not spoken.
+        const bool answeredBefore = speaking.isReady();
+        QVERIFY(round % 2 || !answeredBefore);
         speaker.reset();
         QVERIFY(languages.isReady() && speaking.isReady());
-        QCOMPARE(waitForTask(std::move(speaking)), false);
+        const bool spoken = waitForTask(std::move(speaking));
+        if (!answeredBefore)
+            QCOMPARE(spoken, false);
         QVERIFY2(SystemSpeaker::stopEngines(std::chrono::seconds(10)), qPrintable(QString::number(round)));
     }
     QVERIFY(!SystemSpeaker::engineLeftRunning());
