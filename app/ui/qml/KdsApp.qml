@@ -122,6 +122,9 @@ KelmarWindow {
         }
     }
 
+    // The pages are made by the page loader, which Qt 6.4 does not let make a component bound to
+    // this file (pragma ComponentBehavior: Bound), so their reach for the window stays unqualified.
+    // qmllint disable unqualified
     Component {
         id: launchPage
         LaunchView { screen: window.screen }
@@ -146,4 +149,5 @@ KelmarWindow {
         id: boardPage
         BoardScreen { screen: window.screen }
     }
+    // qmllint enable unqualified
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQml
 import QtQuick
 import QtQuick.Controls
@@ -8,7 +10,7 @@ import Kds.Ui
 // the device's entries. It follows the controller while open.
 KelmarSheet {
     id: menu
-    required property QtObject sheets
+    required property var sheets
     property TopBarModel bar
     readonly property Strings texts: sheets.screen.texts
     maxWidth: 820
