@@ -13,10 +13,11 @@
 #include "app/entry/graphics_warmup.h"
 #include "app/entry/update_services.h"
 #include "kit/theme/kelmar_look.h"
+#include "kit/version/version.h"
 #include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
-#include "app/ui/kds_screen.h"
-#include "app/ui/kds_ui.h"
+#include "app/ui/core/kds_screen.h"
+#include "app/ui/shell/kds_ui.h"
 
 #include <QCommandLineParser>
 #include <QDebug>
@@ -49,7 +50,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vemba"));
     QCoreApplication::setApplicationName(QStringLiteral("kds"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    QCoreApplication::setApplicationVersion(kdsVersion::number());
     KdsUi::prepareApplication();
 
     QCommandLineParser parser;

@@ -6,6 +6,7 @@
 #include "app/net/server_clock.h"
 #include "kit/net/transport_error.h"
 #include "app/net/uuid_v7.h"
+#include "kit/version/version.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,8 +15,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-const QByteArray kClientName = "kelmar-kds/0.1.0";
 
 // The longest reply body read; a longer one fails the request.
 constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
@@ -194,7 +193,7 @@ QCoro::Task<QJsonValue> KdsApi::_sendWith(KdsApi self, QByteArray method, QStrin
     const QString language = self.languageCode();
     auto &headers = request.headers;
     headers.emplaceBack("Accept", "application/json");
-    headers.emplaceBack("X-Client", kClientName);
+    headers.emplaceBack("X-Client", kdsVersion::clientName());
     if (self.m_route)
         headers.emplaceBack("X-Kelmar-Route", self.m_route->toUtf8());
     headers.emplaceBack("Accept-Language", KelmarLanguage::acceptLanguageFor(language).toUtf8());

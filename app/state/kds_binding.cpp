@@ -20,6 +20,7 @@
 #include "kit/connect/sign_in_flow.h"
 #include "kit/i18n/kelmar_language.h"
 #include "kit/net/format_error.h"
+#include "kit/version/version.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -32,9 +33,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString stationPrefix = QStringLiteral("KDS_STATION:");
-
-// What the kitchen screen tells the sign-in servers it is.
-const QByteArray clientName = QByteArrayLiteral("kelmar-kds/0.1.0");
 
 } // namespace
 
@@ -56,7 +54,7 @@ KelmarPhoneSignIn &KdsBinding::_phone()
         const KelmarLanguage *language = &m_context.language;
         auto headers = [language] {
             return KelmarPhoneSignIn::Headers{
-                {QByteArrayLiteral("X-Client"), clientName},
+                {QByteArrayLiteral("X-Client"), kdsVersion::clientName()},
                 {QByteArrayLiteral("Accept-Language"), language->acceptLanguage().toUtf8()}};
         };
         m_phone = std::make_shared<KelmarPhoneSignIn>(m_context.join.directory(), headers, 15s);

@@ -3,7 +3,7 @@
 // effect against the desktop's scheme, reduced motion, and the theme's palette reaching the
 // toolkit's own text field.
 
-#include "app/ui/kds_colors.h"
+#include "app/ui/core/kds_colors.h"
 #include "kit/theme/brand_palette.h"
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/kelmar_theme.h"

@@ -12,8 +12,8 @@
 #include "kit/theme/network_theme.h"
 #include "kit/theme/theme_choice.h"
 #include "kit/update/update_installer.h"
-#include "app/ui/kds_format.h"
-#include "app/ui/kds_theme.h"
+#include "app/ui/core/kds_format.h"
+#include "app/ui/core/kds_theme.h"
 #include "app/voice/kds_voice.h"
 #include "app/voice/voice_settings.h"
 
