@@ -13,6 +13,7 @@
 #include "app/entry/graphics_warmup.h"
 #include "app/entry/update_services.h"
 #include "app/entry/support_bundle.h"
+#include "app/entry/masked_secure_store.h"
 #include "app/net/server_address.h"
 #include "kit/diag/crash_handler.h"
 #include "kit/diag/diag_log.h"
@@ -180,34 +181,6 @@ std::unique_ptr<SecureStore> platformStore(const KdsPlatform &platform)
         return platform.secureStore();
     return SecureStore::platform();
 }
-
-// The protected store as the program uses it: every value read or written is a secret the log masks.
-class MaskedSecureStore : public SecureStore
-{
-public:
-    explicit MaskedSecureStore(std::unique_ptr<SecureStore> inner)
-        : m_inner(std::move(inner))
-    {
-    }
-
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        std::optional<QString> value = co_await m_inner->read(key);
-        if (value && key != storedKey::pendingTaps)
-            LogRedactor::addSecret(*value);
-        co_return value;
-    }
-
-    QCoro::Task<void> write(QString key, std::optional<QString> value) override
-    {
-        if (value && key != storedKey::pendingTaps)
-            LogRedactor::addSecret(*value);
-        co_await m_inner->write(key, value);
-    }
-
-private:
-    std::unique_ptr<SecureStore> m_inner;
-};
 
 int runSupportBundle(int argc, char **argv, const KdsCommandLine &line, const KdsPlatform &platform)
 {

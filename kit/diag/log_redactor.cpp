@@ -24,9 +24,10 @@ QList<QString> &secrets()
 // a quoted text, a bracketed list, or a run up to a space, comma, "&", ";" or a closing bracket.
 const QRegularExpression &namedValue()
 {
+    // Quotes may come escaped ("\"password\":\"...\"", as QDebug writes a text with quotes in it).
     static const QRegularExpression re(
-        QStringLiteral(R"((?<name>["']?\b[\w.-]*(?:token|password|passwd|pwd|secret|otp|totp|code|codes|pin|apikey|api_key|cookie|session|authorization)["']?)(?<sep>\s*[:=]\s*))"
-                       R"((?<value>"(?:[^"\\]|\\.)*"|'[^']*'|\[[^\]]*\]|\{[^}]*\}|[^\s,&;)\]}]+))"),
+        QStringLiteral(R"((?<name>(?:\\?["'])?\b[\w.-]*(?:token|password|passwd|pwd|secret|otp|totp|code|codes|pin|apikey|api_key|cookie|session|authorization)(?:\\?["'])?)(?<sep>\s*[:=]\s*))"
+                       R"((?<value>\\"(?:[^"\\]|\\[^"])*\\"|"(?:[^"\\]|\\.)*"|'[^']*'|\[[^\]]*\]|\{[^}]*\}|[^\s,&;)\]}"\\]+))"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -36,7 +37,7 @@ const QRegularExpression &namedValue()
 const QRegularExpression &spokenValue()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"((?<name>\b(?:token|password|passcode|otp|totp|one-time code|backup codes?|secret|pin)\b\s+)(?<value>(?=[^\s]*\d)[^\s,;]{4,}))"),
+        QStringLiteral(R"((?<name>\b(?:token|password|passcode|otp|totp|code|codes|secret|pin)\b:?\s+)(?<value>(?=[^\s]*\d)[^\s,;]{4,}))"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -69,13 +70,19 @@ QString replaceValues(const QString &text, const QRegularExpression &re)
             continue;
         // "code: 200" and "code=404": a status code is not a secret, and a number below four
         // digits is never a one-time code.
-        const QString bare = value.startsWith(u'"') ? value.mid(1).chopped(1) : value;
+        QString bare = value;
+        if (bare.startsWith(u'\\'))
+            bare = bare.mid(2).chopped(2);
+        else if (bare.startsWith(u'"'))
+            bare = bare.mid(1).chopped(1);
         if (bare.size() < 4 && !value.startsWith(u'[') && !value.startsWith(u'{'))
             continue;
         if (bare == u"null" || bare == u"true" || bare == u"false")
             continue;
         out += QStringView(text).mid(from, m.capturedStart(u"value") - from);
-        if (value.startsWith(u'"'))
+        if (value.startsWith(u'\\'))
+            out += QStringLiteral("\\\"") + LogRedactor::mask + QStringLiteral("\\\"");
+        else if (value.startsWith(u'"'))
             out += u'"' + LogRedactor::mask + u'"';
         else if (value.startsWith(u'['))
             out += u'[' + LogRedactor::mask + u']';
