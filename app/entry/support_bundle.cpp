@@ -156,6 +156,7 @@ QCoro::Task<QString> summaryText(SupportBundleSources sources, QSettings *settin
         out += QStringLiteral("Branch edge server: %1\n").arg(edge ? *coreUrl : QStringLiteral("not in use"));
     } else {
         out += QStringLiteral("Network: none joined%1\n").arg(coreUrl ? QStringLiteral(" (address given by hand)") : QString());
+        out += QStringLiteral("Branch edge server: none (no network joined)\n");
     }
     out += QStringLiteral("Branch edge pinned: %1\n")
                .arg(value(storedKey::edgeFingerprint) ? QStringLiteral("yes") : QStringLiteral("no"));
@@ -241,6 +242,15 @@ QCoro::Task<QString> writeSupportBundle(QString path, SupportBundleSources sourc
 {
     if (sources.logFolder.isEmpty())
         sources.logFolder = DiagLog::defaultFolder();
+    // The device token is masked wherever it appears, in the logs of an older version too.
+    if (sources.secure) {
+        try {
+            const std::optional<QString> token = co_await sources.secure->read(storedKey::deviceToken);
+            if (token)
+                LogRedactor::addSecret(*token);
+        } catch (const SecureStoreError &) {
+        }
+    }
     const std::unique_ptr<QSettings> settings(openSettings(sources.settingsFile));
     const QDir logs(sources.logFolder);
     const QString status = QString::fromUtf8(masked(readFile(logs.filePath(QStringLiteral("status.txt")))));

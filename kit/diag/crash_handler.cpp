@@ -565,27 +565,30 @@ std::string crashReportFolder()
 }
 
 namespace {
+
+// Opaque to the compiler, so that the crashes below are made as written.
+std::atomic<int *> g_nowhere{nullptr};
+std::atomic<int> g_zero{0};
+std::atomic<int> g_seven{7};
+volatile int g_result = 0;
+
 [[noreturn]] void throwUncaught()
 {
     throw std::runtime_error("deliberate crash");
 }
+
 } // namespace
 
 void crashForTest(const std::string &how)
 {
     if (how == "segv") {
-        int *volatile nowhere = nullptr;
-        *nowhere = 1;
+        *g_nowhere.load(std::memory_order_relaxed) = 1;
     } else if (how == "abort") {
-        std::abort();
+        // Through a pointer: a call the compiler does not know ends the program.
+        void (*volatile stop)() = std::abort;
+        stop();
     } else if (how == "fpe") {
-#ifdef _WIN32
-        volatile int zero = 0;
-        volatile int one = 1;
-        one = one / zero;
-#else
-        raise(SIGFPE);
-#endif
+        g_result = g_seven.load(std::memory_order_relaxed) / g_zero.load(std::memory_order_relaxed);
     } else if (how == "exception") {
         // Through a function that may not throw: std::terminate, then abort.
         [&]() noexcept { throwUncaught(); }();

@@ -160,24 +160,25 @@ void writeLine(QtMsgType level, const QString &text, const char *category)
 {
     const QString masked = LogRedactor::redact(text);
     const QByteArray utf8 = masked.toUtf8();
+    // To the file's writer first, so it is on its way while standard error is written.
+    Writer *writer = g_live.load();
+    if (writer) {
+        QByteArray line = stamp() + ' ' + DiagLog::levelName(level) + ' ';
+        if (category && *category && std::strcmp(category, "default") != 0)
+            line += QByteArray("[") + category + "] ";
+        // One entry per line: the lines of a message after its first are indented.
+        QByteArray body = utf8;
+        body.replace('\r', "");
+        body.replace('\n', "\n    ");
+        line += body + '\n';
+        writer->push({std::move(line), {}});
+    }
     if (g_echo.load()) {
         std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
     }
-    Writer *writer = g_live.load();
-    if (!writer)
-        return;
-    QByteArray line = stamp() + ' ' + DiagLog::levelName(level) + ' ';
-    if (category && *category && std::strcmp(category, "default") != 0)
-        line += QByteArray("[") + category + "] ";
-    // One entry per line: the lines of a message after its first are indented.
-    QByteArray body = utf8;
-    body.replace('\r', "");
-    body.replace('\n', "\n    ");
-    line += body + '\n';
-    writer->push({std::move(line), {}});
-    if (level == QtFatalMsg)
+    if (writer && level == QtFatalMsg)
         writer->waitWritten(1000);
 }
 

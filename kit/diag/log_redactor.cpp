@@ -44,7 +44,7 @@ const QRegularExpression &spokenValue()
 
 const QRegularExpression &authorization()
 {
-    static const QRegularExpression re(QStringLiteral(R"((?<name>\b(?:bearer|basic)\s+)(?<value>[A-Za-z0-9._~+/=-]{4,}))"),
+    static const QRegularExpression re(QStringLiteral(R"((?<name>\b(?:bearer|basic|device)\s+)(?<value>(?=[A-Za-z0-9._~+/=-]*\d)[A-Za-z0-9._~+/=-]{4,}))"),
                                        QRegularExpression::CaseInsensitiveOption);
     return re;
 }

@@ -7,7 +7,8 @@
 //   with addSecret: every occurrence is replaced, wherever it appears in a line;
 // - values recognised by their context: the value after a secret's name ("token", "password",
 //   "code", "backupCodes", "secret", ... followed by ":" or "=", in JSON, query or plain form, a
-//   list of values included), the credential after "Bearer" or "Basic", and phone numbers, which
+//   list of values included), the credential after "Bearer", "Basic" or "Device" (an authorization
+//   header), and phone numbers, which
 //   are shortened to their first two and last two digits.
 // Thread-safe: lines are masked on whichever thread writes them.
 namespace LogRedactor {
