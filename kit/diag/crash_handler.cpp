@@ -366,7 +366,9 @@ const char *exportedName(const BYTE *base, DWORD offset, DWORD *start)
     return best;
 }
 
-void writeFrame(Out &out, int index, DWORD64 pc)
+// `begin`: where the function holding `pc` starts in its module (0: not known); a name is written
+// only for an exported function that starts exactly there, never the nearest one below.
+void writeFrame(Out &out, int index, DWORD64 pc, DWORD begin)
 {
     out.text("#").number(static_cast<std::uint64_t>(index), 10, 2).text(" ").hex(pc, 16);
     HMODULE module = nullptr;
@@ -382,7 +384,8 @@ void writeFrame(Out &out, int index, DWORD64 pc)
         const DWORD offset = static_cast<DWORD>(pc - reinterpret_cast<DWORD64>(module));
         out.text(" ").text(name).text("+").hex(offset);
         DWORD start = 0;
-        if (const char *symbol = exportedName(reinterpret_cast<const BYTE *>(module), offset, &start))
+        const char *symbol = begin ? exportedName(reinterpret_cast<const BYTE *>(module), offset, &start) : nullptr;
+        if (symbol && start == begin)
             out.text(" (").text(symbol).text("+").hex(offset - start).text(")");
     }
     out.text("\n");
@@ -391,9 +394,9 @@ void writeFrame(Out &out, int index, DWORD64 pc)
 void writeStack(Out &out, CONTEXT context)
 {
     for (int i = 0; i < 64 && context.Rip; ++i) {
-        writeFrame(out, i, context.Rip);
         DWORD64 imageBase = 0;
         PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
+        writeFrame(out, i, context.Rip, function ? function->BeginAddress : 0);
         if (function) {
             PVOID handlerData = nullptr;
             DWORD64 establisher = 0;
