@@ -201,7 +201,8 @@ int runSupportBundle(int argc, char **argv, const KdsCommandLine &line, const Kd
         } else {
             printError(QStringLiteral("KDS: the support bundle was not written: %1").arg(error));
         }
-        QCoreApplication::exit(0);
+        // Queued: with a store that answers at once the bundle is done before the loop runs.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     }(path, sources, &code);
     app.exec();
     return code;
