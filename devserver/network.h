@@ -4,7 +4,11 @@
 #include "devserver/change.h"
 #include "devserver/devices.h"
 #include "devserver/directory.h"
+#include "devserver/kitchen_assembly.h"
 #include "devserver/kitchen_model.h"
+#include "devserver/kitchen_staff.h"
+#include "devserver/kitchen_stop_list.h"
+#include "devserver/kitchen_tasks.h"
 #include "devserver/release.h"
 
 #include <QByteArray>
@@ -53,6 +57,15 @@ public:
 
     KitchenModel &kitchen() { return kitchen_; }
     const KitchenModel &kitchen() const { return kitchen_; }
+    // The kitchen's parts by resource, all working on kitchen().
+    KitchenTasks &tasks() { return tasks_; }
+    const KitchenTasks &tasks() const { return tasks_; }
+    KitchenAssembly &assembly() { return assembly_; }
+    const KitchenAssembly &assembly() const { return assembly_; }
+    KitchenStopList &stopList() { return stopList_; }
+    const KitchenStopList &stopList() const { return stopList_; }
+    KitchenStaff &staff() { return staff_; }
+    const KitchenStaff &staff() const { return staff_; }
     Accounts &accounts() { return accounts_; }
     const Accounts &accounts() const { return accounts_; }
     Devices &devices() { return devices_; }
@@ -95,6 +108,10 @@ private:
 
     qint64 clockOffset_ = 0;
     KitchenModel kitchen_;
+    KitchenTasks tasks_{kitchen_};
+    KitchenAssembly assembly_{kitchen_};
+    KitchenStopList stopList_{kitchen_};
+    KitchenStaff staff_{kitchen_};
     Accounts accounts_;
     Devices devices_;
     Directory directory_;

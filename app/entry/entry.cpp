@@ -18,12 +18,12 @@
 #include "kit/diag/crash_handler.h"
 #include "kit/diag/diag_log.h"
 #include "kit/diag/log_redactor.h"
-#include "kit/update/app_info.h"
 #include "kit/theme/kelmar_look.h"
+#include "kit/version/version.h"
 #include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
-#include "app/ui/kds_screen.h"
-#include "app/ui/kds_ui.h"
+#include "app/ui/core/kds_screen.h"
+#include "app/ui/shell/kds_ui.h"
 
 #include <QCommandLineParser>
 #include <QDebug>
@@ -54,8 +54,7 @@ QString screenName(int screen)
 // "0.1.0+17": the version with its build.
 QString versionWithBuild()
 {
-    const KelmarAppInfo info = KelmarAppInfo::load();
-    return info.build > 0 ? QStringLiteral("%1+%2").arg(info.version).arg(info.build) : info.version;
+    return kdsVersion::text();
 }
 
 void printOut(const QString &text)

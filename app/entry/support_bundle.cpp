@@ -9,7 +9,7 @@
 #include "kit/diag/diag_log.h"
 #include "kit/diag/log_redactor.h"
 #include "kit/diag/zip_writer.h"
-#include "kit/update/app_info.h"
+#include "kit/version/version.h"
 #include "app/entry/scene_backend.h"
 
 #include <QCoroTimer>
@@ -36,8 +36,7 @@ constexpr qsizetype maxSettingChars = 1000;
 
 QString versionText()
 {
-    const KelmarAppInfo info = KelmarAppInfo::load();
-    return info.build > 0 ? QStringLiteral("%1+%2").arg(info.version).arg(info.build) : info.version;
+    return kdsVersion::text();
 }
 
 QString age(qint64 seconds)

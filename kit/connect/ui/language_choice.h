@@ -24,7 +24,7 @@ public:
 
     KelmarLanguage *language() const { return m_language; }
     void setLanguage(KelmarLanguage *language);
-    // {value, label, key} of "Русский" and "Қазақша", in this order.
+    // {value, label, key} of each of the device's languages (KelmarLanguage::names), in its order.
     static QVariantList segments();
     // The code of the segment shown selected: the language's code; "ru" without a language.
     QString selected() const;
