@@ -279,6 +279,13 @@ QString HttpFront::originAsReached(const HeaderList &headers) const
     return url.toString();
 }
 
+ApiReply HttpFront::storageUnavailable(Lang lang)
+{
+    ApiReply reply = ApiReply::error(ApiError(503, QStringLiteral("STORAGE_UNAVAILABLE"), texts::storageUnavailable), lang);
+    reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("5")));
+    return reply;
+}
+
 ApiReply HttpFront::gatewayPage(int status)
 {
     ApiReply reply;
@@ -397,8 +404,7 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
             answer(ApiReply::error(ApiError::forbidden(texts::forbidden), api.lang()));
         else {
             const ApiReply reply = control_(*this, control);
-            network_.persist();
-            answer(reply);
+            answer(network_.persist() ? reply : storageUnavailable(api.lang()));
         }
         return;
     }
@@ -422,8 +428,10 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
         reply.contentType = decision.contentType;
     } else {
         reply = route(api, fullPath);
-        if (api.method != "GET")
-            network_.persist();  // what the request changed is kept before it is answered (reads change nothing)
+        // What the request changed is kept before it is answered (reads change nothing); a change that cannot be
+        // kept is undone and answered 503, so the client sends it again later.
+        if (api.method != "GET" && !network_.persist())
+            reply = storageUnavailable(api.lang());
     }
     if (decision.action == Action::nonJson) {
         reply.contentType = "text/html; charset=utf-8";

@@ -91,6 +91,8 @@ private:
     QByteArray render(const ApiReply &reply, bool head, bool close) const;
     QString originAsReached(const HeaderList &headers) const;
     static ApiReply gatewayPage(int status);
+    // 503 with Retry-After: the change could not be stored (and was undone).
+    static ApiReply storageUnavailable(Lang lang);
 
     Network &network_;
     FrontConfig config_;
