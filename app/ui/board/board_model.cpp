@@ -7,39 +7,15 @@
 #include <QTextBoundaryFinder>
 
 BoardModel::BoardModel(QObject *parent)
-    : QObject(parent)
+    : ScreenFollower(ScreenFollower::Language::Ignored, parent)
 {
-}
-
-void BoardModel::componentComplete()
-{
-    m_complete = true;
-    start();
-}
-
-void BoardModel::setScreen(KdsScreen *screen)
-{
-    if (screen == m_screen)
-        return;
-    disconnect(m_controllerConnection);
-    m_screen = screen;
-    emit screenChanged();
-    start();
-}
-
-void BoardModel::start()
-{
-    if (!m_screen || !m_complete)
-        return;
-    m_controllerConnection = connect(m_screen, &KdsScreen::changed, this, &BoardModel::follow);
-    follow();
 }
 
 void BoardModel::follow()
 {
-    if (!m_screen)
+    if (!screen())
         return;
-    m_board = m_screen->controller().board();
+    m_board = screen()->controller().board();
     emit changed();
 }
 
@@ -78,22 +54,22 @@ QVariantList BoardModel::readyRest() const
 
 QString BoardModel::branchName() const
 {
-    if (!m_screen || !m_screen->controller().device())
+    if (!screen() || !screen()->controller().device())
         return {};
-    return m_screen->controller().device()->restaurantName;
+    return screen()->controller().device()->restaurantName;
 }
 
 QByteArray BoardModel::logo() const
 {
-    if (!m_screen)
+    if (!screen())
         return {};
-    const auto &link = m_screen->controller().join().link();
+    const auto &link = screen()->controller().join().link();
     return link ? link->logo().value_or(QByteArray()) : QByteArray();
 }
 
 bool BoardModel::online() const
 {
-    return !m_screen || m_screen->controller().online();
+    return !screen() || screen()->controller().online();
 }
 
 double BoardModel::base(double innerWidth) const
