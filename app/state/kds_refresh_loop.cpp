@@ -91,20 +91,34 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
         if (!state.api)
             co_return;
         const KdsApi api = *state.api;
+        // Refreshes overlap; one that started before the data shown was read is older than it and
+        // never replaces it, whichever ends last.
+        const quint64 number = ++m_fetches;
         if (d.kind == u"KDS_STATION") {
-            const quint64 number = ++m_stationFetches;
             emit stationFetchStarted(number);
             const QJsonValue reply = co_await api.send(kdsRoute::stationTasks(d.stationId.value_or(QString()), d.restaurantId));
-            state.serverQueue = StationQueue::fromJson(_object(reply));
-            emit stationFetched(number);
+            const StationQueue fresh = StationQueue::fromJson(_object(reply));
+            if (number > m_shownFetch) {
+                m_shownFetch = number;
+                state.serverQueue = fresh;
+                emit stationFetched(number);
+            }
             co_await _loadStaff();
         } else if (d.kind == u"ASSEMBLY") {
             const QJsonValue reply = co_await api.send(kdsRoute::assembly(d.restaurantId));
-            state.assembly = assemblyFromJson(_object(reply));
+            QList<AssemblyOrder> fresh = assemblyFromJson(_object(reply));
+            if (number > m_shownFetch) {
+                m_shownFetch = number;
+                state.assembly = std::move(fresh);
+            }
             co_await _loadStaff();
         } else {
             const QJsonValue reply = co_await api.send(kdsRoute::statusBoard(d.restaurantId));
-            state.board = Board::fromJson(_object(reply));
+            Board fresh = Board::fromJson(_object(reply));
+            if (number > m_shownFetch) {
+                m_shownFetch = number;
+                state.board = std::move(fresh);
+            }
         }
         status.reached();
         state.updatedAt = kdsNow();

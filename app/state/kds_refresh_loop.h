@@ -104,7 +104,9 @@ private:
     bool m_closing = false;
     // The network's join code was refreshed once in this run.
     bool m_codeRefreshed = false;
-    quint64 m_stationFetches = 0;
+    // Fetches started, and the number of the one whose data is shown.
+    quint64 m_fetches = 0;
+    quint64 m_shownFetch = 0;
     // Local time of the last load of the device record.
     std::optional<QDateTime> m_deviceCheckedAt;
     QTimer m_pollTimer;

@@ -149,8 +149,8 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     body.insert(QStringLiteral("clientEventId"), tap.clientEventId);
     body.insert(QStringLiteral("occurredAt"), isoUtc(tap.occurredAt));
 
-    // An earlier tap of the same dish still on its way goes first: this one waits until that one
-    // is taken or queued, so the two reach the server in the order the cook tapped them.
+    // Earlier taps of the same dish still on their way go first (below), so the taps reach the
+    // server in the order the cook made them.
     QList<std::shared_ptr<SharedRun>> earlier;
     for (const DishTap &other : std::as_const(m_tapsInFlight))
         if (other.taskId == tap.taskId && other.item.orderItemId == tap.item.orderItemId
