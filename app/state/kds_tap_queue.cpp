@@ -307,6 +307,8 @@ QCoro::Task<bool> KdsTapQueue::_act(QString taskId, QString step, QJsonObject ex
         _shown();
         co_return false;
     }
+    // Shown as taken at once, whatever the refresh after it brings.
+    _shown();
     emit actionAccepted(body.value(QStringLiteral("clientEventId")).toString());
     co_return true;
 }
