@@ -1,6 +1,7 @@
 // The controller against the local server on loopback:
 //   latency  time from markDish to the notification that shows the new status (goal < 0.2 ms), and
-//            from a live event sent by the server to refreshed data (goal: 300 ms debounce + 30 ms);
+//            from a live event sent by the server after a quiet spell to refreshed data (goal: well
+//            under 100 ms);
 //   events   live event to data: a single event after a quiet spell, bursts of 10 events 20 ms apart,
 //            and a flood of events every 10 ms for 5 s (refreshes per second and the longest wait)
 //            (goal: a single event in well under 100 ms, at most one refresh per 300 ms);
@@ -131,7 +132,7 @@ void latency()
     }
     QObject::disconnect(connection);
 
-    // A live event to refreshed data.
+    // A live event after a quiet spell (no event for more than the debounce) to refreshed data.
     QList<double> eventToData;
     for (int i = 0; i < 40; ++i) {
         const auto before = c.updatedAt();
@@ -140,13 +141,13 @@ void latency()
         if (!waitUntil([&] { return c.updatedAt() != before; }, 5000))
             break;
         eventToData.append(double(clock.nsecsElapsed()) / 1e6);
-        wait(50);
+        wait(350);
     }
     out << "markDish to the notification showing the new status: median " << median(tapToShown) * 1000.0
         << " us, p95 " << percentile(tapToShown, 0.95) * 1000.0 << " us over " << tapToShown.size()
         << " taps (goal: under 200 us)" << Qt::endl;
     out << "live event to refreshed data, channel up: median " << median(eventToData) << " ms, p95 "
-        << percentile(eventToData, 0.95) << " ms over " << eventToData.size() << " events (goal: 300 ms debounce + at most 30 ms)"
+        << percentile(eventToData, 0.95) << " ms over " << eventToData.size() << " events (goal: well under 100 ms)"
         << Qt::endl;
 }
 
