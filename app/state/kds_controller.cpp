@@ -323,10 +323,19 @@ const QList<QueuedAction> &KdsController::pending() const
 
 QCoro::Task<void> KdsController::refresh()
 {
-    // The refresh, and the replay beside it (at once, whatever its back-off).
-    m_parts->taps.replayNow();
-    co_await m_parts->loop.refresh();
-    co_await m_parts->taps.replayed();
+    // The refresh, and a replay of its own beside it (at once, whatever its back-off): one that was
+    // under way already began before this refresh was asked for, so another follows it.
+    KdsTapQueue &taps = m_parts->taps;
+    const bool earlier = taps.replaying();
+    if (!earlier)
+        taps.replayNow();
+    QCoro::Task<void> fetch = m_parts->loop.refresh();
+    co_await taps.replayed();
+    if (earlier) {
+        taps.replayNow();
+        co_await taps.replayed();
+    }
+    co_await std::move(fetch);
     co_await _forgotten();
 }
 

@@ -197,7 +197,8 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
         co_await _flushFirst();
         if (!m_pending.isEmpty() || !state.api) {
             co_await _queue(QueuedAction(tap.taskId, step, body));
-            replay();
+            // A new action is a reason to try the queue again now, back-off or not; nobody waits for it.
+            replayNow();
         } else {
             bool queue = false;
             bool refused = false;
@@ -291,6 +292,7 @@ QCoro::Task<bool> KdsTapQueue::_act(QString taskId, QString step, QJsonObject ex
     if (!m_pending.isEmpty() || !state.api) {
         co_await _queue(QueuedAction(taskId, step, body));
         _shown();
+        replayNow();
         co_return false;
     }
     bool queue = false;

@@ -65,6 +65,7 @@ public:
     void replayNow();
     // Waits until no replay runs; never fails.
     QCoro::Task<void> replayed();
+    bool replaying() const { return m_flushing != nullptr; }
     // A tap, an action, the replay or a write of the store is under way.
     bool busy() const;
     // The controller goes: no replay or store retry starts again.
