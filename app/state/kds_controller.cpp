@@ -56,7 +56,8 @@ QStringList changedTasks(const StationQueue &before, const StationQueue &after)
 } // namespace
 
 // What the screens were last told of: a change of any of it is a change the screens must see.
-// (The time of the last refresh counts by its minute, the way the screens show it.)
+// (The time of the last refresh counts by its minute, the way the screens show it, while the live
+// channel is up; without it the screens tell how old the data is, and every refresh counts.)
 struct KdsController::Shown
 {
     bool online = true;
@@ -76,7 +77,7 @@ struct KdsController::Shown
     Board board;
     QList<Staff> staff;
     bool staffUnknown = false;
-    qint64 updatedMinute = -1;
+    qint64 updated = -1;
     QString screenTheme;
     qsizetype pending = 0;
 
@@ -156,7 +157,10 @@ void KdsController::_notify(bool force)
     now.board = m_state.board;
     now.staff = m_state.staff;
     now.staffUnknown = m_state.staffUnknown;
-    now.updatedMinute = m_state.updatedAt ? m_state.updatedAt->toSecsSinceEpoch() / 60 : -1;
+    const bool live = m_parts && m_parts->loop.live();
+    now.updated = !m_state.updatedAt ? -1
+        : live                       ? m_state.updatedAt->toSecsSinceEpoch() / 60
+                                     : m_state.updatedAt->toMSecsSinceEpoch();
     now.screenTheme = m_state.screenTheme;
     now.pending = m_parts ? m_parts->taps.pending().size() : 0;
     if (!force && now == *m_shown)
