@@ -18,9 +18,9 @@ struct KdsControllerParts
                        const KdsControllerOptions &options, std::function<void(bool)> notify)
         : context(language, join, prefs, themeChoice, secure, voice, state, status, options.requestTimeout,
                   std::move(notify))
-        , edge(context)
-        , loop(context, options, edge)
-        , taps(context, edge, options.replayBackoff)
+        , edge(context, state)
+        , loop(context, state, options, edge)
+        , taps(context, state, edge, options.replayBackoff)
         , binding(context, edge, loop, taps)
     {
     }

@@ -18,6 +18,7 @@ KdsContext::KdsContext(KelmarLanguage &language, NetworkJoin &join, PrefsStore &
     , state(state)
     , status(status)
     , requestTimeout(requestTimeout)
+    , m_state(state)
     , m_themeChoice(themeChoice)
     , m_notify(std::move(notify))
 {
@@ -57,7 +58,7 @@ void KdsContext::setScreenTheme(const QString &theme)
 {
     if (theme == state.screenTheme)
         return;
-    state.screenTheme = theme;
+    m_state.screenTheme = theme;
     _screenThemeChanged();
 }
 

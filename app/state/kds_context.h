@@ -38,7 +38,9 @@ public:
     PrefsStore &prefs;
     SecureStore &secure;
     KdsVoice &voice;
-    KdsState &state;
+    // What every part reads; the fields' owners write them through the reference they were made
+    // with (see KdsState).
+    const KdsState &state;
     KdsStatus &status;
     // The time limit of every request.
     const std::chrono::milliseconds requestTimeout;
@@ -69,6 +71,7 @@ public:
 private:
     void _screenThemeChanged();
 
+    KdsState &m_state;
     KelmarThemeChoice &m_themeChoice;
     std::function<void(bool)> m_notify;
     mutable std::unique_ptr<PinnedClient> m_client;

@@ -19,8 +19,9 @@ bool edgeWithoutCloud(const ApiException &error)
     return error.status() == 503 && error.code() == u"OFFLINE_UNAVAILABLE";
 }
 
-KdsEdgeRoute::KdsEdgeRoute(KdsContext &context)
+KdsEdgeRoute::KdsEdgeRoute(KdsContext &context, KdsState &link)
     : m_context(context)
+    , m_state(link)
 {
 }
 
@@ -41,18 +42,18 @@ KdsApi KdsEdgeRoute::clientFor(const QString &url, const QString &token) const
 
 void KdsEdgeRoute::setAddress(const QString &url, bool manual)
 {
-    m_context.state.serverUrl = url;
-    m_context.state.manualServer = manual;
+    m_state.serverUrl = url;
+    m_state.manualServer = manual;
 }
 
 void KdsEdgeRoute::useToken(const QString &token)
 {
-    m_context.state.api = clientFor(m_context.state.serverUrl, token);
+    m_state.api = clientFor(m_context.state.serverUrl, token);
 }
 
 void KdsEdgeRoute::bindTo(const QString &url, const QString &token)
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     state.api = clientFor(url, token);
     state.serverUrl = url;
     state.manualServer = state.manualServer && !m_context.join.hasLink();
@@ -60,7 +61,7 @@ void KdsEdgeRoute::bindTo(const QString &url, const QString &token)
 
 void KdsEdgeRoute::unbind()
 {
-    m_context.state.api.reset();
+    m_state.api.reset();
 }
 
 bool KdsEdgeRoute::onBranchEdge() const
@@ -105,7 +106,7 @@ KdsMessage KdsEdgeRoute::withEdge(QString text) const
 
 QCoro::Task<bool> KdsEdgeRoute::useBranchEdge()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     if (!m_context.join.hasLink() || !state.device || !state.api || onBranchEdge())
         co_return false;
     const DeviceInfo device = *state.device;
@@ -150,7 +151,7 @@ QCoro::Task<bool> KdsEdgeRoute::useBranchEdge()
 
 QCoro::Task<bool> KdsEdgeRoute::_leaveSilentEdge()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     const auto &link = m_context.join.link();
     if (!link || !state.api || !state.api->deviceToken() || !onBranchEdge())
         co_return false;
@@ -175,7 +176,7 @@ QCoro::Task<bool> KdsEdgeRoute::_leaveSilentEdge()
 
 QCoro::Task<bool> KdsEdgeRoute::followMove()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     if (onBranchEdge()) {
         const bool left = co_await _leaveSilentEdge();
         co_return left;
@@ -194,7 +195,7 @@ QCoro::Task<bool> KdsEdgeRoute::followNetworkMove()
     const std::optional<QString> moved = co_await m_context.join.followMove();
     if (!moved)
         co_return false;
-    m_context.state.serverUrl = *moved;
+    m_state.serverUrl = *moved;
     m_context.prefs.write(storedKey::coreUrl, *moved);
     m_context.notify();
     co_return true;

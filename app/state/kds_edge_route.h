@@ -10,6 +10,7 @@
 
 class KdsApi;
 class KdsContext;
+struct KdsState;
 
 // The branch edge server: the route of every device client, the switch to the branch's own server
 // when the device record names one and it answers, the fall back to the cloud when it falls
@@ -17,7 +18,8 @@ class KdsContext;
 class KdsEdgeRoute : public KdsServerRoute
 {
 public:
-    explicit KdsEdgeRoute(KdsContext &context);
+    // Writes the server link of `link` (api, serverUrl, manualServer).
+    KdsEdgeRoute(KdsContext &context, KdsState &link);
 
     // The device has left its branch edge server and works through the cloud ("edgeAway").
     bool edgeAway() const { return m_edgeAway; }
@@ -56,5 +58,6 @@ private:
     QCoro::Task<bool> _leaveSilentEdge();
 
     KdsContext &m_context;
+    KdsState &m_state;
     bool m_edgeAway = false;
 };

@@ -24,8 +24,10 @@
 
 #include <algorithm>
 
-KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &options, KdsServerRoute &route)
+KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, KdsState &data, const KdsControllerOptions &options,
+                               KdsServerRoute &route)
     : m_context(context)
+    , m_state(data)
     , m_route(route)
     , m_realtime(options.realtime)
     , m_pollEvery(options.pollEvery)
@@ -78,7 +80,7 @@ KdsRefreshLoop::~KdsRefreshLoop() = default;
 
 QCoro::Task<void> KdsRefreshLoop::refresh()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     KdsStatus &status = m_context.status;
     if (!state.device || !state.api)
         co_return;
@@ -267,7 +269,7 @@ QCoro::Task<void> KdsRefreshLoop::loadDevice()
 
 QCoro::Task<void> KdsRefreshLoop::_loadDevice()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     if (!state.api)
         co_return;
     const QJsonValue reply = co_await state.api->send(kdsRoute::deviceMe());
@@ -287,7 +289,7 @@ QCoro::Task<void> KdsRefreshLoop::_loadDevice()
 
 QCoro::Task<void> KdsRefreshLoop::_recheckDevice()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     if (!state.api || !m_deviceCheckedAt)
         co_return;
     const QDateTime now = QDateTime::currentDateTime();
@@ -313,7 +315,7 @@ QCoro::Task<void> KdsRefreshLoop::_recheckDevice()
 
 QCoro::Task<void> KdsRefreshLoop::_loadStaff()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     if (!state.device || !state.api)
         co_return;
     const DeviceInfo d = *state.device;
@@ -338,7 +340,7 @@ void KdsRefreshLoop::_schedulePoll()
 
 QCoro::Task<void> KdsRefreshLoop::retryNow()
 {
-    const KdsState &state = m_context.state;
+    const KdsState &state = m_state;
     if (state.device || !state.api || !state.api->deviceToken())
         co_return;
     co_await _resume();
@@ -347,7 +349,7 @@ QCoro::Task<void> KdsRefreshLoop::retryNow()
 
 void KdsRefreshLoop::_connectRealtime()
 {
-    const KdsState &state = m_context.state;
+    const KdsState &state = m_state;
     if (m_closing || !state.api || !state.api->deviceToken())
         return;
     _dropSocket();
@@ -396,7 +398,7 @@ void KdsRefreshLoop::_dropSocket()
 
 void KdsRefreshLoop::forgetDevice()
 {
-    m_context.state.device.reset();
+    m_state.device.reset();
 }
 
 void KdsRefreshLoop::stop()
@@ -426,7 +428,7 @@ void KdsRefreshLoop::_speak(const DeviceInfo &device)
     // The watch sees every look, spoken or not, so that switching the voice on later does not read
     // out what was already on the screen. What the server sent counts, not the local taps over it.
     const QDateTime now = kdsNow();
-    const KdsState &state = m_context.state;
+    const KdsState &state = m_state;
     QList<Announcement> events;
     if (device.kind == u"KDS_STATION")
         events = voice.watch().station(state.serverQueue, now);

@@ -15,6 +15,7 @@
 
 class KdsContext;
 class KdsServerRoute;
+struct KdsState;
 struct DeviceInfo;
 struct KdsControllerOptions;
 
@@ -28,7 +29,8 @@ class KdsRefreshLoop : public QObject
     Q_OBJECT
 
 public:
-    KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &options, KdsServerRoute &route);
+    // Writes the device record and the fetched data of `data`.
+    KdsRefreshLoop(KdsContext &context, KdsState &data, const KdsControllerOptions &options, KdsServerRoute &route);
     ~KdsRefreshLoop() override;
 
     // The live channel is open and has said "ready".
@@ -93,6 +95,7 @@ private:
     void _eventRefresh();
 
     KdsContext &m_context;
+    KdsState &m_state;
     KdsServerRoute &m_route;
     RealtimeOpener m_realtime;
     std::chrono::milliseconds m_pollEvery;

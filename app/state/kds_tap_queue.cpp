@@ -43,8 +43,10 @@ QSet<QString> idsOf(const QList<QueuedAction> &actions)
 
 } // namespace
 
-KdsTapQueue::KdsTapQueue(KdsContext &context, KdsServerRoute &route, std::chrono::milliseconds replayBackoff)
+KdsTapQueue::KdsTapQueue(KdsContext &context, KdsState &shown, KdsServerRoute &route,
+                         std::chrono::milliseconds replayBackoff)
     : m_context(context)
+    , m_state(shown)
     , m_route(route)
     , m_firstReplayDelay(replayBackoff)
     , m_replayDelay(replayBackoff)
@@ -140,7 +142,7 @@ QCoro::Task<void> KdsTapQueue::_queue(QueuedAction action)
 
 QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject extra)
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     KdsStatus &status = m_context.status;
     const QString step = QStringLiteral("items/") + tap.item.orderItemId + QLatin1Char('/') + action;
     QJsonObject body{{QStringLiteral("partNo"), tap.item.partNo}};
@@ -281,7 +283,7 @@ QCoro::Task<bool> KdsTapQueue::act(QString taskId, QString step, QJsonObject bod
 
 QCoro::Task<bool> KdsTapQueue::_act(QString taskId, QString step, QJsonObject extra)
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     KdsStatus &status = m_context.status;
     m_context.requireLine();
     QJsonObject body = extra;
@@ -442,7 +444,7 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
 
 QCoro::Task<void> KdsTapQueue::_sendQueue()
 {
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     while (!m_pending.isEmpty() && state.api) {
         const QueuedAction action = m_pending.first();
         QJsonObject body = action.body;
@@ -630,7 +632,7 @@ void KdsTapQueue::_applyPending()
     accepted.reserve(m_accepted.size());
     for (const auto &entry : m_accepted)
         accepted.append(entry.second);
-    KdsState &state = m_context.state;
+    KdsState &state = m_state;
     // A tap or action shows once it is kept: stored, or taken by the server.
     QList<DishTap> shown;
     shown.reserve(m_tapsInFlight.size());

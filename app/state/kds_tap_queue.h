@@ -21,6 +21,7 @@
 
 class KdsContext;
 class KdsServerRoute;
+struct KdsState;
 class SharedRun;
 
 // Dish taps and task actions on their way to the server: laid over the shown queue at once, kept
@@ -33,7 +34,8 @@ class KdsTapQueue : public QObject
     Q_OBJECT
 
 public:
-    KdsTapQueue(KdsContext &context, KdsServerRoute &route, std::chrono::milliseconds replayBackoff);
+    // Writes the shown station queue of `shown`.
+    KdsTapQueue(KdsContext &context, KdsState &shown, KdsServerRoute &route, std::chrono::milliseconds replayBackoff);
     ~KdsTapQueue() override;
 
     // Actions waiting to be sent, oldest first ("pendingTaps").
@@ -116,6 +118,7 @@ private:
     void _tellWaiting(bool stuck);
 
     KdsContext &m_context;
+    KdsState &m_state;
     KdsServerRoute &m_route;
 
     QList<QueuedAction> m_pending;
