@@ -86,6 +86,9 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: Math.max(0, width)
             reuseItems: false
+            // The arrows move the focus between the controls (the window does); the list must not take
+            // them to move a current item of its own, which would take the focus off every control.
+            keyNavigationEnabled: false
             model: assemblyModel.cards
             readonly property int cardWidth: KdsLayout.cardWidth(width - 40, 280, root.textScale)
             ScrollBar.horizontal: KelmarScrollBar {}
