@@ -143,10 +143,12 @@ KdsKeyMap KdsKeyMap::parse(const QString &text, QStringList *errors)
         }
         entries.append({name, keys});
     }
+    const KdsKeyMap defaults;
     for (const Entry &entry : entries)
         map.m_keys.insert(entry.name, {});
     for (const Entry &entry : entries)
-        map.bind(entry.name, entry.keys, errors);
+        if (!map.bind(entry.name, entry.keys, errors))
+            map.bind(entry.name, defaults.m_keys.value(entry.name), nullptr); // its default, unless taken too
     return map;
 }
 

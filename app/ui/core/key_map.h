@@ -53,7 +53,8 @@ public:
 
     // The map of the setting's text laid over the default; every entry that cannot be read
     // (an unknown name, a key that is not one, a key another action of the same screen has) is
-    // left out and named in `errors`, the rest is taken.
+    // named in `errors` and its name keeps its default keys where no other entry took them; the
+    // rest is taken.
     static KdsKeyMap parse(const QString &text, QStringList *errors = nullptr);
 
     // The meaning of a key pressed with its modifiers on the screen; None when it is no key of the
