@@ -108,23 +108,26 @@ private slots:
         QTest::addColumn<QList<FocusCard>>("now");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("done");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("key");
         const auto three = cards({{"a", {"a1", "a2", "a3"}}, {"b", {"b1"}}, {"c", {"c1"}}});
         QTest::newRow("the next dish of the card") << three << cards({{"a", {"a1", "a3"}}, {"b", {"b1"}}, {"c", {"c1"}}})
-                                                   << "a" << "a2" << 0 << "a3";
-        QTest::newRow("a dish done but still shown") << three << three << "a" << "a2" << 0 << "a3";
+                                                   << "a" << "a2" << false << 0 << "a3";
+        QTest::newRow("a dish done but still shown") << three << three << "a" << "a2" << true << 0 << "a3";
+        QTest::newRow("a control made anew keeps the focus") << three << three << "a" << "a2" << false << 0 << "a2";
         QTest::newRow("the card's last dish: an earlier one") << three << cards({{"a", {"a1"}}, {"b", {"b1"}}, {"c", {"c1"}}})
-                                                              << "a" << "a3" << 0 << "a1";
-        QTest::newRow("the card left: the next card") << three << cards({{"b", {"b1"}}, {"c", {"c1"}}}) << "a" << "a3" << 0
-                                                      << "b1";
-        QTest::newRow("the next card left too") << three << cards({{"c", {"c1"}}}) << "a" << "a1" << 0 << "c1";
+                                                              << "a" << "a3" << false << 0 << "a1";
+        QTest::newRow("the card left: the next card")
+            << three << cards({{"b", {"b1"}}, {"c", {"c1"}}}) << "a" << "a3" << false << 0 << "b1";
+        QTest::newRow("the next card left too") << three << cards({{"c", {"c1"}}}) << "a" << "a1" << false << 0 << "c1";
         QTest::newRow("the last card left: the one before") << three << cards({{"a", {"a1"}}, {"b", {"b1"}}}) << "c" << "c1"
-                                                            << 1 << "b1";
+                                                            << false << 1 << "b1";
         QTest::newRow("a new card came in front") << three << cards({{"n", {"n1"}}, {"a", {"a1"}}, {"c", {"c1"}}}) << "b"
-                                                  << "b1" << 2 << "c1";
-        QTest::newRow("nothing left") << three << QList<FocusCard>() << "b" << "b1" << -1 << "";
-        QTest::newRow("a card unknown before") << QList<FocusCard>() << cards({{"x", {"x1"}}}) << "a" << "a1" << 0 << "x1";
+                                                  << "b1" << false << 2 << "c1";
+        QTest::newRow("nothing left") << three << QList<FocusCard>() << "b" << "b1" << false << -1 << "";
+        QTest::newRow("a card unknown before")
+            << QList<FocusCard>() << cards({{"x", {"x1"}}}) << "a" << "a1" << false << 0 << "x1";
     }
 
     void focusSuccessor()
@@ -133,11 +136,56 @@ private slots:
         QFETCH(QList<FocusCard>, now);
         QFETCH(QString, card);
         QFETCH(QString, control);
+        QFETCH(bool, done);
         QFETCH(int, row);
         QFETCH(QString, key);
-        const FocusTarget target = ::focusSuccessor(before, now, card, control);
+        const FocusTarget target = ::focusSuccessor(before, now, card, control, done ? FocusLeaves::Done : FocusLeaves::Kept);
         QCOMPARE(target.row, row);
         QCOMPARE(target.key, key);
+    }
+
+    void focusHistory_data()
+    {
+        QTest::addColumn<QList<FocusCard>>("previous");
+        QTest::addColumn<QList<FocusCard>>("now");
+        QTest::addColumn<QList<FocusCard>>("kept");
+        const auto three = cards({{"a", {"a1", "a2"}}, {"b", {"b1"}}, {"c", {"c1"}}});
+        QTest::newRow("nothing gone") << three << three << three;
+        QTest::newRow("a card gone stays after the one before it")
+            << three << cards({{"a", {"a1", "a2"}}, {"c", {"c1"}}, {"d", {"d1"}}})
+            << cards({{"a", {"a1", "a2"}}, {"b", {"b1"}}, {"c", {"c1"}}, {"d", {"d1"}}});
+        QTest::newRow("the first card gone stays first") << three << cards({{"b", {"b1"}}, {"c", {"c1"}}}) << three;
+        QTest::newRow("a control gone stays after the one before it")
+            << three << cards({{"a", {"a2"}}, {"b", {"b1"}}, {"c", {"c1"}}}) << three;
+        QTest::newRow("a card new in front") << three << cards({{"n", {"n1"}}, {"a", {"a1", "a2"}}, {"c", {"c1"}}})
+                                             << cards({{"n", {"n1"}}, {"a", {"a1", "a2"}}, {"b", {"b1"}}, {"c", {"c1"}}});
+        QTest::newRow("everything gone") << three << QList<FocusCard>() << three;
+    }
+
+    void focusHistory()
+    {
+        QFETCH(QList<FocusCard>, previous);
+        QFETCH(QList<FocusCard>, now);
+        QFETCH(QList<FocusCard>, kept);
+        QCOMPARE(::focusHistory(previous, now), kept);
+    }
+
+    void focusHistoryKeepsAtMost64Gone()
+    {
+        QList<FocusCard> history;
+        for (int i = 0; i < 100; ++i) {
+            const QString key = QStringLiteral("k%1").arg(i);
+            history = ::focusHistory(history, {{key, {key + u'1'}}});
+        }
+        QCOMPARE(history.size(), 65);
+        QCOMPARE(history.last().key, QStringLiteral("k99"));
+        QCOMPARE(history.first().key, QStringLiteral("k35"));
+        // The card the focus was on, gone two changes ago, is still found: the focus goes to the
+        // card after it.
+        const auto now = cards({{"c", {"c1"}}});
+        QList<FocusCard> seen = ::focusHistory(cards({{"a", {"a1"}}, {"b", {"b1"}}, {"c", {"c1"}}}), cards({{"a", {"a1"}}, {"c", {"c1"}}}));
+        seen = ::focusHistory(seen, now);
+        QCOMPARE(::focusSuccessor(seen, now, QStringLiteral("b"), QStringLiteral("b1")), (FocusTarget{0, QStringLiteral("c1")}));
     }
 
     void keyStep_data()

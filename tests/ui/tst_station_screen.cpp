@@ -1209,6 +1209,9 @@ private slots:
         QTest::keyClick(f.window(), Qt::Key_Return);
         QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), starts + 1);
         QTRY_COMPARE(f.text(QStringLiteral("chip-") + dishes.at(2).at(0).mid(5)), QStringLiteral("Готовится"));
+        QTRY_COMPARE(serverTaskStatus(*f.server, tasks.at(2)), QStringLiteral("COOKING"));
+        QTest::qWait(400);
+        QTRY_COMPARE(f.text(QStringLiteral("chip-") + dishes.at(2).at(0).mid(5)), QStringLiteral("Готовится"));
         QTest::keyClick(f.window(), Qt::Key_Select);
         QTRY_COMPARE(focused(), dishes.at(2).at(1));
         QTRY_COMPARE(posts(*f.server, QStringLiteral("/ready")), 3);

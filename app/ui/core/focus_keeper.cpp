@@ -133,6 +133,16 @@ bool FocusKeeper::focusKey(const QString &key)
     return item->hasActiveFocus();
 }
 
+void FocusKeeper::back()
+{
+    if (!m_page || !m_page->isVisible() || sheetOpen())
+        return;
+    if (usable(m_cardItem))
+        m_cardItem->forceActiveFocus(Qt::OtherFocusReason);
+    else if (!m_card.isEmpty())
+        emit lost(m_card, m_control);
+}
+
 bool FocusKeeper::holds(const QString &key) const
 {
     const QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
@@ -207,3 +217,4 @@ bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
     }
     return true;
 }
+

@@ -50,6 +50,9 @@ public:
 
     // Focuses the page's control of that objectName when it is shown and enabled; false otherwise.
     Q_INVOKABLE bool focusKey(const QString &key);
+    // Puts the focus back on the card control the cook was at last (after a control outside the
+    // cards did its work, such as undo).
+    Q_INVOKABLE void back();
     // The window's focus is on the page's control of that objectName.
     Q_INVOKABLE bool holds(const QString &key) const;
     // The page's item of that objectName, or null.

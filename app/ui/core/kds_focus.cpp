@@ -1,5 +1,8 @@
 #include "app/ui/core/kds_focus.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +18,71 @@ int rowOf(const QList<FocusCard> &cards, const QString &key)
 
 } // namespace
 
+namespace {
+
+// `now` with the entries of `previous` it lacks, each after the entry that came before it there.
+QStringList mergedKeys(const QStringList &previous, const QStringList &now)
+{
+    const QSet<QString> present(now.cbegin(), now.cend());
+    QHash<QString, QStringList> goneAfter;
+    QString last;
+    for (const QString &key : previous) {
+        if (present.contains(key))
+            last = key;
+        else
+            goneAfter[last].append(key);
+    }
+    if (goneAfter.isEmpty())
+        return now;
+    QStringList merged = goneAfter.value(QString());
+    for (const QString &key : now) {
+        merged.append(key);
+        merged += goneAfter.value(key);
+    }
+    return merged;
+}
+
+} // namespace
+
+QList<FocusCard> focusHistory(const QList<FocusCard> &previous, const QList<FocusCard> &now)
+{
+    QStringList previousKeys;
+    QStringList nowKeys;
+    QHash<QString, qsizetype> previousRows;
+    QHash<QString, qsizetype> nowRows;
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        previousKeys.append(previous.at(i).key);
+        previousRows.insert(previous.at(i).key, i);
+    }
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        nowKeys.append(now.at(i).key);
+        nowRows.insert(now.at(i).key, i);
+    }
+    QStringList keys = mergedKeys(previousKeys, nowKeys);
+    // The cards gone longest ago are the first to be dropped; they are at no known place anyway.
+    qsizetype extra = keys.size() - nowKeys.size() - 64;
+    for (qsizetype i = 0; i < keys.size() && extra > 0;)
+        if (!nowRows.contains(keys.at(i))) {
+            keys.removeAt(i);
+            --extra;
+        } else {
+            ++i;
+        }
+    QList<FocusCard> merged;
+    merged.reserve(keys.size());
+    for (const QString &key : keys) {
+        const auto is = nowRows.constFind(key);
+        const auto was = previousRows.constFind(key);
+        if (is == nowRows.cend())
+            merged.append(previous.at(*was));
+        else if (was == previousRows.cend() || previous.at(*was).controls == now.at(*is).controls)
+            merged.append(now.at(*is));
+        else
+            merged.append({key, mergedKeys(previous.at(*was).controls, now.at(*is).controls)});
+    }
+    return merged;
+}
+
 FocusTarget firstControlOf(const QList<FocusCard> &cards, int row)
 {
     if (row < 0 || row >= cards.size() || cards.at(row).controls.isEmpty())
@@ -23,12 +91,14 @@ FocusTarget firstControlOf(const QList<FocusCard> &cards, int row)
 }
 
 FocusTarget focusSuccessor(const QList<FocusCard> &before, const QList<FocusCard> &now, const QString &card,
-                           const QString &control)
+                           const QString &control, FocusLeaves leaves)
 {
     const int was = rowOf(before, card);
     const int is = rowOf(now, card);
     if (is >= 0) {
         const QStringList &controls = now.at(is).controls;
+        if (leaves == FocusLeaves::Kept && controls.contains(control))
+            return {is, control};
         // The controls after it, in the order they had.
         const QStringList old = was >= 0 ? before.at(was).controls : QStringList();
         const qsizetype at = old.indexOf(control);

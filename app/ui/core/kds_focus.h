@@ -26,12 +26,19 @@ struct FocusTarget
     bool operator==(const FocusTarget &) const = default;
 };
 
-// The control to focus once `control` of `card` is done or gone: the next control of the card
-// after it (as the cards were `before`), else another one of the card; when the card has none
-// or is gone, the first control of the next card that is still there, else of the nearest one
-// before it; none when no card is left. `now` is the row of cards as shown.
+// The control to focus once `control` of `card` is done or gone: the control itself when it is
+// `Kept` and still there (its view was made anew), else the next control of the card after it (as
+// the cards were `before`), else another one of the card; when the card has none or is gone, the
+// first control of the next card that is still there, else of the nearest one before it; none
+// when no card is left. `now` is the row of cards as shown.
+enum class FocusLeaves { Kept, Done };
 FocusTarget focusSuccessor(const QList<FocusCard> &before, const QList<FocusCard> &now, const QString &card,
-                           const QString &control);
+                           const QString &control, FocusLeaves leaves = FocusLeaves::Kept);
+
+// The row of cards `now` with what went from `previous` kept where it was: a card gone stays after
+// the card before it, a control gone after the control before it; so the focus finds where a
+// control that went was, whatever changed since. At most 64 cards gone are kept.
+QList<FocusCard> focusHistory(const QList<FocusCard> &previous, const QList<FocusCard> &now);
 
 // The first control of the card at the row; none outside the row.
 FocusTarget firstControlOf(const QList<FocusCard> &cards, int row);

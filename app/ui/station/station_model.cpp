@@ -122,21 +122,8 @@ void StationModel::syncCards(const QDateTime &now)
         visit(task);
     for (const KitchenTask &task : q.active)
         visit(task);
-    QList<FocusCard> before = focusCards();
     m_cards->sync(cards);
-    // What the focus saw, while it still shows what went away.
-    const QList<FocusCard> after = focusCards();
-    bool lostSome = false;
-    for (const FocusCard &card : before) {
-        const auto kept = std::find_if(after.cbegin(), after.cend(), [&](const FocusCard &c) { return c.key == card.key; });
-        if (kept == after.cend() || std::any_of(card.controls.cbegin(), card.controls.cend(), [&](const QString &control) {
-                return !kept->controls.contains(control);
-            })) {
-            lostSome = true;
-            break;
-        }
-    }
-    m_focusBefore = lostSome ? std::move(before) : after;
+    m_focusBefore = focusHistory(m_focusBefore, focusCards());
     m_builtFrom = std::move(built);
     m_builtWith = &s;
     m_builtReadyBy = q.orderReadyBy;
@@ -365,7 +352,13 @@ QVariantMap targetMap(const FocusTarget &target)
 
 QVariantMap StationModel::focusAfter(const QString &card, const QString &control) const
 {
-    return targetMap(focusSuccessor(m_focusBefore.isEmpty() ? focusCards() : m_focusBefore, focusCards(), card, control));
+    return targetMap(focusSuccessor(m_focusBefore, focusCards(), card, control));
+}
+
+QVariantMap StationModel::focusNext(const QString &card, const QString &control) const
+{
+    const QList<FocusCard> now = focusCards();
+    return targetMap(focusSuccessor(now, now, card, control, FocusLeaves::Done));
 }
 
 QVariantMap StationModel::focusOf(int row) const
@@ -452,3 +445,4 @@ void StationModel::follow()
 {
     redraw();
 }
+

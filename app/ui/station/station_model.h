@@ -79,6 +79,8 @@ public:
     // Where the focus goes once `control` of `card` (keys as the views name them) is done or gone:
     // {row, key}, row -1 when nowhere.
     Q_INVOKABLE QVariantMap focusAfter(const QString &card, const QString &control) const;
+    // Where the focus goes on from `control` of `card` once it is done (a dish readied).
+    Q_INVOKABLE QVariantMap focusNext(const QString &card, const QString &control) const;
     // The first control of the card at the row: {row, key}.
     Q_INVOKABLE QVariantMap focusOf(int row) const;
     // A key of the key map (KdsKeyAction and place) on the cards' row, scrolled to `contentX` with
@@ -132,7 +134,7 @@ private:
     QHash<QString, KitchenTask> m_builtFrom;
     const Strings *m_builtWith = nullptr;
     QString m_builtReadyBy;
-    // The cards as the focus saw them before the last change that took a card or a dish away.
+    // The cards as the focus saw them, with where the ones gone were.
     QList<FocusCard> m_focusBefore;
     QTimer m_timer;
     QTimer m_lookTimer;

@@ -51,8 +51,13 @@ Rectangle {
         function onDishReadied(taskId, itemKey) {
             const control = "dish-" + taskId + "-" + itemKey
             if (keeper.holds(control))
-                root.focusTarget(stationModel.focusAfter("task-" + taskId, control), false)
+                root.focusTarget(stationModel.focusNext("task-" + taskId, control), false)
         }
+    }
+    // After undo the focus goes back to the card the cook was at.
+    Connections {
+        target: topBar
+        function onUndone() { keeper.back() }
     }
     // Scrolls the row to the target's card (to its start for a page) and focuses its control.
     function focusTarget(target, page) {
