@@ -1289,6 +1289,101 @@ private slots:
             QTRY_VERIFY2(inView(), qPrintable(dishes.at(i)));
         }
     }
+
+    // A sheet taller than the window scrolls with Page Up and Page Down and with Ctrl and the
+    // arrows, whichever of its controls has the focus; the page under it stays.
+    void sheetScrollsByKeys()
+    {
+        UiFixture f;
+        for (int i = 0; i < 12; ++i)
+            f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        KdsController &c = openBarMenu(f);
+        Q_UNUSED(c);
+        f.window()->resize(900, 600);
+        QVERIFY(f.waitFor(QStringLiteral("menuDone")));
+        QQuickItem *close = f.item(QStringLiteral("closeMenu"));
+        QVERIFY(close);
+        // The sheet's scrolling frame: the Flickable the close button is in.
+        QQuickItem *frame = close->parentItem();
+        while (frame && !frame->inherits("QQuickFlickable"))
+            frame = frame->parentItem();
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->property("contentHeight").toDouble() > frame->height() + 100);
+        QQuickItem *row = f.item(QStringLiteral("cardRow"));
+        const double rowAt = row->property("contentX").toDouble();
+        for (const char *key : {"closeMenu", "menuDone"}) {
+            frame->setProperty("contentY", 0.0);
+            f.item(QLatin1String(key))->forceActiveFocus();
+            QTRY_VERIFY(f.item(QLatin1String(key))->hasActiveFocus());
+            // The focused control is scrolled into view first: start from where that left it.
+            const double start = frame->property("contentY").toDouble();
+            if (start > 0) {
+                QTest::keyClick(f.window(), Qt::Key_PageUp);
+                QTRY_COMPARE(frame->property("contentY").toDouble(), 0.0);
+            }
+            QTest::keyClick(f.window(), Qt::Key_PageDown);
+            QTRY_VERIFY2(frame->property("contentY").toDouble() > 100, key);
+            const double paged = frame->property("contentY").toDouble();
+            QTest::keyClick(f.window(), Qt::Key_Up, Qt::ControlModifier);
+            QTRY_COMPARE(frame->property("contentY").toDouble(), paged - 50);
+            QTest::keyClick(f.window(), Qt::Key_PageUp);
+            QTRY_COMPARE(frame->property("contentY").toDouble(), 0.0);
+            QTest::keyClick(f.window(), Qt::Key_Down, Qt::ControlModifier);
+            QTRY_COMPARE(frame->property("contentY").toDouble(), 50.0);
+        }
+        QCOMPARE(row->property("contentX").toDouble(), rowAt);
+    }
+
+    // Every control of a sheet the Tab key reaches shows a focus ring 2 wide: the screen menu,
+    // the voice sheet with its switches and slider, the stop list with its search field.
+    void focusRingInSheets()
+    {
+        UiFixture f;
+        KdsController &c = openBarMenu(f);
+        Q_UNUSED(c);
+        QVERIFY(f.waitFor(QStringLiteral("menuDone")));
+        // The ring of the focused control: its own "focusRing", or a text field's 2-wide border.
+        const auto ringShown = [](QQuickItem *item) {
+            std::function<bool(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (i->objectName() == u"focusRing" && UiFixture::shown(i) && i->property("border").value<QObject *>()
+                    && i->property("border").value<QObject *>()->property("width").toDouble() >= 2)
+                    return true;
+                for (QQuickItem *child : i->childItems())
+                    if (walk(child))
+                        return true;
+                return false;
+            };
+            if (walk(item))
+                return true;
+            auto *background = item->property("background").value<QQuickItem *>();
+            return background && background->property("border").value<QObject *>()
+                && background->property("border").value<QObject *>()->property("width").toDouble() >= 2;
+        };
+        const auto tabThrough = [&](const char *sheet) {
+            QSet<QQuickItem *> seen;
+            for (int i = 0; i < 40; ++i) {
+                QTest::keyClick(f.window(), Qt::Key_Tab);
+                QTest::qWait(20);
+                QQuickItem *focus = f.window()->activeFocusItem();
+                QVERIFY2(focus, sheet);
+                if (seen.contains(focus))
+                    break;
+                seen.insert(focus);
+                QVERIFY2(ringShown(focus), qPrintable(QLatin1String(sheet) + QStringLiteral(": ") + focus->objectName()
+                                                      + u' ' + QLatin1String(focus->metaObject()->className())));
+            }
+            QVERIFY2(seen.size() > 2, sheet);
+        };
+        tabThrough("screen menu");
+        QVERIFY(f.tap(QStringLiteral("menuVoice")));
+        QVERIFY(f.waitFor(QStringLiteral("voiceOnHere")));
+        tabThrough("voice");
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitFor(QStringLiteral("voiceOnHere"), false));
+        QVERIFY(f.tap(QStringLiteral("menuStopList")));
+        QVERIFY(f.waitFor(QStringLiteral("stopSearch")));
+        tabThrough("stop list");
+    }
 };
 
 QTEST_MAIN(TestStationScreen)
