@@ -1216,11 +1216,13 @@ private slots:
         QTRY_COMPARE(focused(), dishes.at(2).at(1));
         QTRY_COMPARE(posts(*f.server, QStringLiteral("/ready")), 3);
 
-        // The dishes view and back.
+        // The dishes view and back, the focus on the first row of each.
         QTest::keyClick(f.window(), Qt::Key_F6);
         QTRY_COMPARE(f.station()->mode(), int(StationModel::Dishes));
+        QTRY_VERIFY(focused().startsWith(QStringLiteral("row-")));
         QTest::keyClick(f.window(), Qt::Key_F6);
         QTRY_COMPARE(f.station()->mode(), int(StationModel::Orders));
+        QTRY_COMPARE(focused(), f.station()->focusCards().first().controls.first());
     }
 
     // The focus is never lost: a card that leaves under it hands it to the next card, undo from the

@@ -37,6 +37,8 @@ QQuickItem *findIn(QQuickItem *item, const QString &key)
 FocusKeeper::FocusKeeper(QObject *parent)
     : QObject(parent)
 {
+    m_wantedTimer.setInterval(25);
+    connect(&m_wantedTimer, &QTimer::timeout, this, &FocusKeeper::tryWanted);
 }
 
 FocusKeeper::~FocusKeeper()
@@ -127,10 +129,29 @@ QQuickItem *FocusKeeper::find(const QString &key) const
 bool FocusKeeper::focusKey(const QString &key)
 {
     QQuickItem *item = find(key);
-    if (!usable(item))
+    if (!usable(item)) {
+        // A view being laid out makes its rows a moment later: tried again for a while.
+        if (!key.isEmpty()) {
+            m_wanted = key;
+            m_wantedTries = 0;
+            m_wantedTimer.start();
+        }
         return false;
+    }
+    m_wantedTimer.stop();
     item->forceActiveFocus(Qt::OtherFocusReason);
     return item->hasActiveFocus();
+}
+
+void FocusKeeper::tryWanted()
+{
+    QQuickItem *item = find(m_wanted);
+    if (usable(item)) {
+        m_wantedTimer.stop();
+        item->forceActiveFocus(Qt::OtherFocusReason);
+    } else if (++m_wantedTries >= 20) {
+        m_wantedTimer.stop();
+    }
 }
 
 void FocusKeeper::back()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/ui/core/kds_screen.h"
@@ -48,7 +49,8 @@ public:
     QString focusedCard() const { return m_card; }
     QString focusedControl() const { return m_control; }
 
-    // Focuses the page's control of that objectName when it is shown and enabled; false otherwise.
+    // Focuses the page's control of that objectName when it is shown and enabled; otherwise false,
+    // and it is tried again for half a second (a view being laid out makes its rows a moment later).
     Q_INVOKABLE bool focusKey(const QString &key);
     // Puts the focus back on the card control the cook was at last (after a control outside the
     // cards did its work, such as undo).
@@ -74,6 +76,7 @@ private:
     void attach();
     void focusMoved();
     void restore();
+    void tryWanted();
     bool inSheet(const QQuickItem *item) const;
     bool sheetOpen() const;
 
@@ -90,4 +93,7 @@ private:
     QString m_control;
     bool m_restoring = false;
     int m_waits = 0;
+    QString m_wanted;
+    int m_wantedTries = 0;
+    QTimer m_wantedTimer;
 };

@@ -401,9 +401,14 @@ QVariantMap StationModel::keyAction(int action, int place, const QString &focuse
     case KeyStep::Undo:
         screen()->run(this, screen()->controller().undoLastTap());
         return {};
-    case KeyStep::Mode:
+    case KeyStep::Mode: {
         setMode(m_mode == Orders ? Dishes : Orders);
-        return {};
+        // The focus goes to the first card or dish row of the view now shown.
+        QVariantMap map = m_mode == Orders ? targetMap(firstControlOf(focusCards(), 0))
+                                           : targetMap({m_dishRows->rowCount() > 0 ? 0 : -1, m_dishRows->keyAt(0)});
+        map.insert(QStringLiteral("kind"), QStringLiteral("focus"));
+        return map;
+    }
     case KeyStep::Nothing:
         break;
     }

@@ -60,8 +60,13 @@ Rectangle {
         function onUndone() { keeper.back() }
     }
     // Scrolls the row to the target's card (to its start for a page) and focuses its control.
+    // In the dishes view it is the first dish row (the dishes view scrolls to a focused row itself).
     function focusTarget(target, page) {
-        if (!target || target.row < 0 || stationModel.mode !== StationModel.Orders)
+        if (stationModel.mode !== StationModel.Orders) {
+            keeper.focusKey(stationModel.dishRows.keyAt(0))
+            return
+        }
+        if (!target || target.row < 0)
             return
         cards.positionViewAtIndex(target.row, page ? ListView.Beginning : ListView.Contain)
         keeper.focusKey(target.key)
