@@ -90,15 +90,20 @@ void FocusKeeper::attach()
     QQuickWindow *window = m_page ? m_page->window() : nullptr;
     if (window == m_window)
         return;
-    if (m_window) {
+    if (m_window)
         m_window->removeEventFilter(this);
-        disconnect(m_focusConnection);
-    }
     m_window = window;
-    if (m_window) {
+    if (m_window)
         m_window->installEventFilter(this);
-        m_focusConnection = connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &FocusKeeper::focusMoved);
-    }
+}
+
+void FocusKeeper::setFocusItem(QQuickItem *item)
+{
+    if (item == m_focusItem)
+        return;
+    m_focusItem = item;
+    emit focusItemChanged();
+    focusMoved();
 }
 
 bool FocusKeeper::inSheet(const QQuickItem *item) const
@@ -174,7 +179,7 @@ void FocusKeeper::focusMoved()
 {
     if (!m_window || !m_page || m_restoring)
         return;
-    QQuickItem *item = m_window->activeFocusItem();
+    QQuickItem *item = m_focusItem;
     if (item && item != m_page && m_page->isAncestorOf(item) && item->activeFocusOnTab()) {
         m_item = item;
         for (QQuickItem *p = item; p && p != m_page; p = p->parentItem())
@@ -198,7 +203,7 @@ void FocusKeeper::restore()
 {
     if (!m_window || !m_page || !m_page->isVisible())
         return;
-    QQuickItem *item = m_window->activeFocusItem();
+    QQuickItem *item = m_focusItem;
     if (item && (item->activeFocusOnTab() || inSheet(item)))
         return;
     if (sheetOpen()) {

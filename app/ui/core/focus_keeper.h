@@ -26,6 +26,9 @@ class FocusKeeper : public QObject
     QML_ELEMENT
 
     Q_PROPERTY(QQuickItem *page READ page WRITE setPage NOTIFY pageChanged)
+    // The window's focused item, bound by the page (`Window.activeFocusItem`), so that the keeper
+    // follows it only while the page's bindings live.
+    Q_PROPERTY(QQuickItem *focusItem READ focusItem WRITE setFocusItem NOTIFY focusItemChanged)
     Q_PROPERTY(KdsScreen *screen READ screen WRITE setScreen NOTIFY pageChanged)
     Q_PROPERTY(QString cardPrefix READ cardPrefix WRITE setCardPrefix NOTIFY pageChanged)
     // Which screen's meanings the keys have: KdsKeyMap::Screen (0 station, 1 assembly point).
@@ -46,6 +49,8 @@ public:
     void setCardPrefix(const QString &prefix);
     int keyScreen() const { return int(m_keyScreen); }
     void setKeyScreen(int screen);
+    QQuickItem *focusItem() const { return m_focusItem; }
+    void setFocusItem(QQuickItem *item);
     QString focusedCard() const { return m_card; }
     QString focusedControl() const { return m_control; }
 
@@ -63,6 +68,7 @@ public:
 signals:
     void pageChanged();
     void focusChanged();
+    void focusItemChanged();
     // The focus left the page and neither its control nor the card control before it is there:
     // the page puts it where its rules say (`card` and `control` the last card control focused).
     void lost(const QString &card, const QString &control);
@@ -85,7 +91,7 @@ private:
     QPointer<QQuickWindow> m_window;
     QString m_cardPrefix;
     KdsKeyMap::Screen m_keyScreen = KdsKeyMap::Screen::Station;
-    QMetaObject::Connection m_focusConnection;
+    QPointer<QQuickItem> m_focusItem;
     // The control that had the focus last, and the last one inside a card.
     QPointer<QQuickItem> m_item;
     QPointer<QQuickItem> m_cardItem;

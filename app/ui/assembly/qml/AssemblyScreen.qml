@@ -33,6 +33,7 @@ Rectangle {
     FocusKeeper {
         id: keeper
         page: root
+        focusItem: root.Window.activeFocusItem
         screen: root.screen
         cardPrefix: "order-"
         keyScreen: 1

@@ -34,6 +34,7 @@ Rectangle {
     FocusKeeper {
         id: keeper
         page: root
+        focusItem: root.Window.activeFocusItem
         screen: root.screen
         cardPrefix: "task-"
         onLost: (card, control) => root.focusTarget(stationModel.focusAfter(card, control), false)
