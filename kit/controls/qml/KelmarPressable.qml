@@ -57,13 +57,8 @@ Item {
         opacity: mouse.containsMouse && root.enabled ? 0.05 : 0
         z: 10
     }
-    Rectangle {
-        anchors.fill: parent
+    KelmarFocusRing {
+        shown: root.activeFocus
         radius: root.radius
-        color: "transparent"
-        border.width: 2
-        border.color: KelmarStyle.ink
-        visible: root.activeFocus
-        z: 11
     }
 }

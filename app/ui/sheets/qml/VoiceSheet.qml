@@ -32,6 +32,7 @@ KelmarSheet {
             font.weight: Font.DemiBold
             checked: sheet.form.on
             onToggled: sheet.form.setOn(checked)
+            KelmarFocusRing { radius: KelmarTokens.radiusControl }
         }
         KelmarText {
             objectName: "voiceWay"
@@ -59,6 +60,7 @@ KelmarSheet {
                 enabled: sheet.form.on
                 value: sheet.form.volume
                 onMoved: sheet.form.setVolume(value)
+                KelmarFocusRing { radius: KelmarTokens.radiusControl }
             }
             KelmarText {
                 objectName: "voiceVolumeLabel"
@@ -74,6 +76,7 @@ KelmarSheet {
             font.pixelSize: KelmarTokens.textLead
             checked: sheet.form.quiet
             onToggled: sheet.form.setQuiet(checked)
+            KelmarFocusRing { radius: KelmarTokens.radiusControl }
         }
         KelmarText {
             width: parent.width
