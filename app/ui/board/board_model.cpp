@@ -2,7 +2,6 @@
 
 #include "app/state/kds_controller.h"
 #include "app/ui/board/board_layout.h"
-#include "kit/connect/network_join.h"
 
 #include <QTextBoundaryFinder>
 
@@ -22,6 +21,7 @@ void BoardModel::setScreen(KdsScreen *screen)
     if (screen == m_screen)
         return;
     disconnect(m_controllerConnection);
+    disconnect(m_themeConnection);
     m_screen = screen;
     emit screenChanged();
     start();
@@ -32,6 +32,7 @@ void BoardModel::start()
     if (!m_screen || !m_complete)
         return;
     m_controllerConnection = connect(m_screen, &KdsScreen::changed, this, &BoardModel::follow);
+    m_themeConnection = connect(m_screen, &KdsScreen::networkThemeChanged, this, &BoardModel::changed);
     follow();
 }
 
@@ -85,10 +86,7 @@ QString BoardModel::branchName() const
 
 QByteArray BoardModel::logo() const
 {
-    if (!m_screen)
-        return {};
-    const auto &link = m_screen->controller().join().link();
-    return link ? link->logo().value_or(QByteArray()) : QByteArray();
+    return m_screen ? m_screen->networkLogo() : QByteArray();
 }
 
 bool BoardModel::online() const

@@ -31,6 +31,7 @@ class BoardModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString branchName READ branchName NOTIFY changed)
     Q_PROPERTY(QString letter READ letter NOTIFY changed)
     Q_PROPERTY(QByteArray logo READ logo NOTIFY changed)
+    // The logo of the network's theme (fetched and stored with it), empty while there is none.
     // The network has logo bytes: the logo stands for the letter (its name where they do not decode).
     Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY changed)
     Q_PROPERTY(bool online READ online NOTIFY changed)
@@ -81,4 +82,5 @@ private:
     bool m_complete = false;
     Board m_board;
     QMetaObject::Connection m_controllerConnection;
+    QMetaObject::Connection m_themeConnection;
 };
