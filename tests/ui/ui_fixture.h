@@ -9,6 +9,7 @@
 #include "app/ui/core/kds_screen.h"
 #include "app/ui/shell/kds_ui.h"
 #include "app/ui/station/station_model.h"
+#include "app/ui/sheets/screen_menu_model.h"
 #include "app/ui/sheets/top_bar_model.h"
 #include "app/entry/update_services.h"
 #include "kit/theme/kelmar_look.h"

@@ -9,7 +9,7 @@
 #include <QJSEngine>
 
 AssemblyModel::AssemblyModel(QObject *parent)
-    : QObject(parent)
+    : ScreenFollower(ScreenFollower::Language::Followed, parent)
     , m_cards(new AssemblyListModel(this))
 {
     m_lateTimer.setSingleShot(true);
@@ -18,39 +18,13 @@ AssemblyModel::AssemblyModel(QObject *parent)
 
 AssemblyModel::~AssemblyModel() = default;
 
-void AssemblyModel::componentComplete()
-{
-    m_complete = true;
-    start();
-}
-
-void AssemblyModel::setScreen(KdsScreen *screen)
-{
-    if (screen == m_screen)
-        return;
-    disconnect(m_controllerConnection);
-    disconnect(m_languageConnection);
-    m_screen = screen;
-    emit screenChanged();
-    start();
-}
-
-void AssemblyModel::start()
-{
-    if (!m_screen || !m_complete)
-        return;
-    m_controllerConnection = connect(&m_screen->controller(), &KdsController::changed, this, &AssemblyModel::redraw);
-    m_languageConnection = connect(m_screen, &KdsScreen::languageChanged, this, &AssemblyModel::redraw);
-    redraw();
-}
-
 void AssemblyModel::redraw()
 {
-    if (!m_screen)
+    if (!screen())
         return;
     ++m_redraws;
-    const KdsController &c = m_screen->controller();
-    const Strings &s = m_screen->strings();
+    const KdsController &c = screen()->controller();
+    const Strings &s = screen()->strings();
     const QDateTime now = kdsNow();
     QList<AssemblyCardView> cards;
     cards.reserve(c.assembly().size());
@@ -80,9 +54,9 @@ void AssemblyModel::redraw()
 
 const AssemblyOrder *AssemblyModel::order(const QString &orderId) const
 {
-    if (!m_screen)
+    if (!screen())
         return nullptr;
-    for (const AssemblyOrder &o : m_screen->controller().assembly())
+    for (const AssemblyOrder &o : screen()->controller().assembly())
         if (o.orderId == orderId)
             return &o;
     return nullptr;
@@ -98,7 +72,7 @@ void AssemblyModel::tapLine(const QString &orderId, const QString &itemId)
             continue;
         if (!item.checked && !o->waitsFor(item).isEmpty())
             return;
-        m_screen->run(this, m_screen->controller().check(orderId, itemId, !item.checked));
+        screen()->run(this, screen()->controller().check(orderId, itemId, !item.checked));
         return;
     }
 }
@@ -108,7 +82,7 @@ void AssemblyModel::readyForPickup(const QString &orderId)
     const AssemblyOrder *o = order(orderId);
     if (!o || !o->canMarkReady)
         return;
-    m_screen->run(this, m_screen->controller().readyForPickup(orderId));
+    screen()->run(this, screen()->controller().readyForPickup(orderId));
 }
 
 AssemblyMenu *AssemblyModel::cardMenu(const QString &orderId)
@@ -116,7 +90,12 @@ AssemblyMenu *AssemblyModel::cardMenu(const QString &orderId)
     const AssemblyOrder *o = order(orderId);
     if (!o)
         return nullptr;
-    auto *menu = new AssemblyMenu(*o, *m_screen, this);
+    auto *menu = new AssemblyMenu(*o, *screen(), this);
     QJSEngine::setObjectOwnership(menu, QJSEngine::JavaScriptOwnership);
     return menu;
+}
+
+void AssemblyModel::follow()
+{
+    redraw();
 }

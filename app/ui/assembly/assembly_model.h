@@ -4,23 +4,20 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/ui/core/kds_screen.h"
+#include "app/ui/core/screen_follower.h"
 #include "app/ui/assembly/assembly_menu.h"
 
 // The assembly point's state: the cards, the counts of the top bar, the strips; a card redraws
 // when its order turns late. Lives as long as the assembly screen is shown.
-class AssemblyModel : public QObject, public QQmlParserStatus
+class AssemblyModel : public ScreenFollower
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-
-    Q_PROPERTY(KdsScreen *screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(AssemblyListModel *cards READ cards CONSTANT)
     Q_PROPERTY(int ordersCount READ ordersCount NOTIFY changed)
     Q_PROPERTY(QString countsText READ countsText NOTIFY changed)
@@ -33,11 +30,6 @@ public:
     explicit AssemblyModel(QObject *parent = nullptr);
     ~AssemblyModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
-    KdsScreen *screen() const { return m_screen; }
-    void setScreen(KdsScreen *screen);
     AssemblyListModel *cards() const { return m_cards; }
     int ordersCount() const { return m_cards->rowCount(); }
     QString countsText() const { return m_countsText; }
@@ -56,16 +48,15 @@ public:
     void redraw();
 
 signals:
-    void screenChanged();
     void changed();
     void redrawn();
 
+protected:
+    void follow() override;
+
 private:
-    void start();
     const AssemblyOrder *order(const QString &orderId) const;
 
-    QPointer<KdsScreen> m_screen;
-    bool m_complete = false;
     AssemblyListModel *m_cards;
     QString m_countsText;
     QString m_message;
@@ -73,6 +64,4 @@ private:
     QString m_offlineText;
     int m_redraws = 0;
     QTimer m_lateTimer;
-    QMetaObject::Connection m_controllerConnection;
-    QMetaObject::Connection m_languageConnection;
 };

@@ -6,41 +6,23 @@
 #include <QTextBoundaryFinder>
 
 BoardModel::BoardModel(QObject *parent)
-    : QObject(parent)
+    : ScreenFollower(ScreenFollower::Language::Ignored, parent)
 {
 }
 
-void BoardModel::componentComplete()
+void BoardModel::started()
 {
-    m_complete = true;
-    start();
-}
-
-void BoardModel::setScreen(KdsScreen *screen)
-{
-    if (screen == m_screen)
-        return;
-    disconnect(m_controllerConnection);
+    // The logo comes with the network's theme, which changes on its own.
     disconnect(m_themeConnection);
-    m_screen = screen;
-    emit screenChanged();
-    start();
-}
-
-void BoardModel::start()
-{
-    if (!m_screen || !m_complete)
-        return;
-    m_controllerConnection = connect(m_screen, &KdsScreen::changed, this, &BoardModel::follow);
-    m_themeConnection = connect(m_screen, &KdsScreen::networkThemeChanged, this, &BoardModel::changed);
+    m_themeConnection = connect(screen(), &KdsScreen::networkThemeChanged, this, &BoardModel::changed);
     follow();
 }
 
 void BoardModel::follow()
 {
-    if (!m_screen)
+    if (!screen())
         return;
-    m_board = m_screen->controller().board();
+    m_board = screen()->controller().board();
     emit changed();
 }
 
@@ -79,19 +61,19 @@ QVariantList BoardModel::readyRest() const
 
 QString BoardModel::branchName() const
 {
-    if (!m_screen || !m_screen->controller().device())
+    if (!screen() || !screen()->controller().device())
         return {};
-    return m_screen->controller().device()->restaurantName;
+    return screen()->controller().device()->restaurantName;
 }
 
 QByteArray BoardModel::logo() const
 {
-    return m_screen ? m_screen->networkLogo() : QByteArray();
+    return screen() ? screen()->networkLogo() : QByteArray();
 }
 
 bool BoardModel::online() const
 {
-    return !m_screen || m_screen->controller().online();
+    return !screen() || screen()->controller().online();
 }
 
 double BoardModel::base(double innerWidth) const

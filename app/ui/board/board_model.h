@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -11,17 +10,15 @@
 
 #include "app/kitchen/board.h"
 #include "app/ui/core/kds_screen.h"
+#include "app/ui/core/screen_follower.h"
 
 // The guests' status board: the preparing numbers in server order, the ready ones newest first
 // with the newest singled out, the branch's name, letter and logo, and the size the numbers of a
 // column are drawn at.
-class BoardModel : public QObject, public QQmlParserStatus
+class BoardModel : public ScreenFollower
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-
-    Q_PROPERTY(KdsScreen *screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(QVariantList preparing READ preparing NOTIFY changed)
     // The ready numbers newest first, without the highlighted one.
     Q_PROPERTY(QVariantList readyRest READ readyRest NOTIFY changed)
@@ -30,20 +27,14 @@ class BoardModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool justReady READ justReady NOTIFY changed)
     Q_PROPERTY(QString branchName READ branchName NOTIFY changed)
     Q_PROPERTY(QString letter READ letter NOTIFY changed)
-    Q_PROPERTY(QByteArray logo READ logo NOTIFY changed)
     // The logo of the network's theme (fetched and stored with it), empty while there is none.
+    Q_PROPERTY(QByteArray logo READ logo NOTIFY changed)
     // The network has logo bytes: the logo stands for the letter (its name where they do not decode).
     Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY changed)
     Q_PROPERTY(bool online READ online NOTIFY changed)
 
 public:
     explicit BoardModel(QObject *parent = nullptr);
-
-    void classBegin() override {}
-    void componentComplete() override;
-
-    KdsScreen *screen() const { return m_screen; }
-    void setScreen(KdsScreen *screen);
 
     // The ready numbers newest first (the server lists the newest last).
     static QList<qint64> readyNewestFirst(const Board &board);
@@ -71,16 +62,13 @@ public:
                                  const QString &family) const;
 
 signals:
-    void screenChanged();
     void changed();
 
-private:
-    void start();
-    void follow();
+protected:
+    void follow() override;
+    void started() override;
 
-    QPointer<KdsScreen> m_screen;
-    bool m_complete = false;
+private:
     Board m_board;
-    QMetaObject::Connection m_controllerConnection;
     QMetaObject::Connection m_themeConnection;
 };

@@ -136,7 +136,8 @@ void CardListModel::sync(const QList<CardView> &cards)
         [](const Row &old, const Row &fresh) { return changedRoles(old.view, fresh.view); },
         [](Row &old, Row &fresh) {
             fresh.dishes = old.dishes;
-            fresh.dishes->sync(fresh.view.dishes);
+            if (fresh.view.dishes != old.view.dishes)
+                fresh.dishes->sync(fresh.view.dishes);
         },
         [this](Row &fresh) {
             fresh.dishes = new DishListModel(this);

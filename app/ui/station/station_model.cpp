@@ -31,7 +31,7 @@ const KitchenTask *shownTask(const KdsController &controller, const QString &tas
 } // namespace
 
 StationModel::StationModel(QObject *parent)
-    : QObject(parent)
+    : ScreenFollower(ScreenFollower::Language::Ignored, parent)
     , m_cards(new CardListModel(this))
     , m_dishRows(new DishListModel(this))
     , m_totals(new TotalsModel(this))
@@ -44,32 +44,6 @@ StationModel::StationModel(QObject *parent)
 
 StationModel::~StationModel() = default;
 
-void StationModel::componentComplete()
-{
-    m_complete = true;
-    start();
-}
-
-void StationModel::setScreen(KdsScreen *screen)
-{
-    if (screen == m_screen)
-        return;
-    if (m_controllerConnection)
-        disconnect(m_controllerConnection);
-    m_screen = screen;
-    emit screenChanged();
-    start();
-}
-
-void StationModel::start()
-{
-    if (!m_screen || !m_complete)
-        return;
-    m_controllerConnection = connect(&m_screen->controller(), &KdsController::changed, this, &StationModel::redraw);
-    redraw();
-    m_timer.start();
-}
-
 void StationModel::setMode(int mode)
 {
     if (mode != Orders && mode != Dishes)
@@ -78,7 +52,7 @@ void StationModel::setMode(int mode)
         return;
     m_mode = mode;
     // The view about to be shown is brought up to date before it appears.
-    if (m_screen) {
+    if (screen()) {
         const QDateTime now = kdsNow();
         if (m_mode == Dishes)
             syncDishes(now);
@@ -95,31 +69,67 @@ void StationModel::setMode(int mode)
 
 bool StationModel::showsCard(const QString &taskId) const
 {
-    if (!m_screen)
+    if (!screen())
         return false;
     QList<KitchenTask> cancelled;
-    return shownTask(m_screen->controller(), taskId, cancelled) != nullptr;
+    return shownTask(screen()->controller(), taskId, cancelled) != nullptr;
 }
 
 void StationModel::syncCards(const QDateTime &now)
 {
-    const KdsController &c = m_screen->controller();
-    const Strings &s = m_screen->strings();
+    const KdsController &c = screen()->controller();
+    const Strings &s = screen()->strings();
     const StationQueue &q = c.queue();
     const QList<KitchenTask> cancelled = c.cancelledToSee();
+    // A card is built again only when its task changed, or what else it is drawn from (the
+    // order's ready-by station, the language, its look by the clock); every other card keeps the
+    // view it shows with its timer brought to now, so its row is not touched.
+    const bool sameInputs = m_builtWith == &s && m_builtReadyBy == q.orderReadyBy;
+    QHash<QString, KitchenTask> built;
+    built.reserve(cancelled.size() + q.active.size());
     QList<CardView> cards;
     cards.reserve(cancelled.size() + q.active.size());
+    int row = 0;
+    const auto visit = [&](const KitchenTask &task) {
+        const CardView *shown = nullptr;
+        if (sameInputs) {
+            // The rows follow the controller's order; a task found elsewhere is looked up.
+            if (row >= m_cards->rowCount() || m_cards->viewAt(row).taskId != task.id)
+                row = m_cards->indexOfKey(QStringLiteral("task-") + task.id);
+            if (row >= 0) {
+                const auto before = m_builtFrom.constFind(task.id);
+                const CardView &view = m_cards->viewAt(row);
+                if (before != m_builtFrom.cend() && *before == task && cardState(task, now) == view.state
+                    && task.waitingAt(now) == view.onHold)
+                    shown = &view;
+                ++row;
+            } else {
+                row = 0;
+            }
+        }
+        if (shown) {
+            cards.append(*shown);
+            cards.last().timer = elapsedText(task, now);
+        } else {
+            cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+            ++m_cardBuilds;
+        }
+        built.insert(task.id, task);
+    };
     for (const KitchenTask &task : cancelled)
-        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+        visit(task);
     for (const KitchenTask &task : q.active)
-        cards.append(cardViewOf(task, now, q.orderReadyBy, s));
+        visit(task);
     m_cards->sync(cards);
+    m_builtFrom = std::move(built);
+    m_builtWith = &s;
+    m_builtReadyBy = q.orderReadyBy;
 }
 
 void StationModel::syncDishes(const QDateTime &now)
 {
-    const Strings &s = m_screen->strings();
-    const QList<OpenDish> open = openDishes(m_screen->controller().queue().active);
+    const Strings &s = screen()->strings();
+    const QList<OpenDish> open = openDishes(screen()->controller().queue().active);
     QList<DishView> rows;
     rows.reserve(open.size());
     for (const OpenDish &dish : open)
@@ -130,11 +140,11 @@ void StationModel::syncDishes(const QDateTime &now)
 
 void StationModel::redraw()
 {
-    if (!m_screen)
+    if (!screen())
         return;
     ++m_redraws;
-    const KdsController &c = m_screen->controller();
-    const Strings &s = m_screen->strings();
+    const KdsController &c = screen()->controller();
+    const Strings &s = screen()->strings();
     const QDateTime now = kdsNow();
     const StationQueue &q = c.queue();
 
@@ -177,10 +187,10 @@ void StationModel::redraw()
 
 void StationModel::tick()
 {
-    if (!m_screen)
+    if (!screen())
         return;
     // Timers run only while there are active tasks; an idle screen is never touched.
-    if (m_screen->controller().queue().active.isEmpty())
+    if (screen()->controller().queue().active.isEmpty())
         return;
     const QDateTime now = kdsNow();
     const bool changed = m_mode == Dishes ? tickDishes(now) : tickCards(now);
@@ -192,7 +202,7 @@ void StationModel::tick()
 
 bool StationModel::tickCards(const QDateTime &now)
 {
-    const KdsController &c = m_screen->controller();
+    const KdsController &c = screen()->controller();
     const StationQueue &q = c.queue();
     const QList<KitchenTask> cancelled = c.cancelledToSee();
     bool changed = false;
@@ -206,10 +216,12 @@ bool StationModel::tickCards(const QDateTime &now)
             row = at;
         }
         const CardView &shown = m_cards->viewAt(row);
-        if (cardState(task, now) != shown.state || task.waitingAt(now) != shown.onHold)
-            changed |= m_cards->update(row, cardViewOf(task, now, q.orderReadyBy, m_screen->strings()));
-        else
+        if (cardState(task, now) != shown.state || task.waitingAt(now) != shown.onHold) {
+            changed |= m_cards->update(row, cardViewOf(task, now, q.orderReadyBy, screen()->strings()));
+            ++m_cardBuilds;
+        } else {
             changed |= m_cards->setTimer(row, elapsedText(task, now));
+        }
         ++row;
     };
     for (const KitchenTask &task : cancelled)
@@ -224,7 +236,7 @@ bool StationModel::tickDishes(const QDateTime &now)
     const QList<DishView> &rows = m_dishRows->rows();
     bool changed = false;
     int row = 0;
-    for (const KitchenTask &task : m_screen->controller().queue().active) {
+    for (const KitchenTask &task : screen()->controller().queue().active) {
         if (task.status != kds::taskStatus::queued && task.status != kds::taskStatus::cooking)
             continue;
         std::optional<QString> timer;
@@ -252,41 +264,52 @@ bool StationModel::tickDishes(const QDateTime &now)
 
 void StationModel::tapDish(const QString &taskId, const QString &itemKey)
 {
-    if (!m_screen)
+    if (!screen())
         return;
-    KdsController &c = m_screen->controller();
+    KdsController &c = screen()->controller();
     QList<KitchenTask> cancelled;
     const KitchenTask *task = shownTask(c, taskId, cancelled);
     if (!task || !dishesTappable(*task))
         return;
     for (const TaskItem &item : task->items)
         if (item.key() == itemKey) {
-            m_screen->run(this, c.markDish(*task, item));
+            screen()->run(this, c.markDish(*task, item));
             return;
         }
 }
 
 void StationModel::orderReady(const QString &taskId)
 {
-    if (!m_screen)
+    if (!screen())
         return;
-    KdsController &c = m_screen->controller();
+    KdsController &c = screen()->controller();
     QList<KitchenTask> cancelled;
     const KitchenTask *task = shownTask(c, taskId, cancelled);
     if (!task || !kitchenSaysOrderReady(*task, c.queue().orderReadyBy))
         return;
-    m_screen->run(this, c.orderReady(*task));
+    screen()->run(this, c.orderReady(*task));
 }
 
 CardMenu *StationModel::cardMenu(const QString &taskId)
 {
-    if (!m_screen)
+    if (!screen())
         return nullptr;
     QList<KitchenTask> cancelled;
-    const KitchenTask *task = shownTask(m_screen->controller(), taskId, cancelled);
+    const KitchenTask *task = shownTask(screen()->controller(), taskId, cancelled);
     if (!task)
         return nullptr;
-    auto *menu = new CardMenu(*task, *m_screen, this);
+    auto *menu = new CardMenu(*task, *screen(), this);
     QJSEngine::setObjectOwnership(menu, QJSEngine::JavaScriptOwnership);
     return menu;
+}
+
+void StationModel::started()
+{
+    redraw();
+    m_timer.start();
+}
+
+void StationModel::follow()
+{
+    redraw();
 }

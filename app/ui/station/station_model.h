@@ -4,28 +4,26 @@
 #include "app/ui/station/dish_list_model.h"
 #include "app/ui/station/totals_model.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 class CardMenu;
 #include "app/ui/core/kds_screen.h"
+#include "app/ui/core/screen_follower.h"
 
 // The station screen's state: the view shown, the cards and the dishes view with its totals, the
 // counts of the top bar, the strips; and the one-second timer. Only the view shown is built and
 // follows the controller; the other is brought up to date when it is shown (the dishes view is
 // emptied while hidden). The timer changes only the timer texts whose value changed, and a card
 // whose look changed with the clock. Lives as long as the station screen is shown.
-class StationModel : public QObject, public QQmlParserStatus
+class StationModel : public ScreenFollower
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
-
-    Q_PROPERTY(KdsScreen *screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(CardListModel *cards READ cards CONSTANT)
     Q_PROPERTY(DishListModel *dishRows READ dishRows CONSTANT)
@@ -47,11 +45,6 @@ public:
     explicit StationModel(QObject *parent = nullptr);
     ~StationModel() override;
 
-    void classBegin() override {}
-    void componentComplete() override;
-
-    KdsScreen *screen() const { return m_screen; }
-    void setScreen(KdsScreen *screen);
     int mode() const { return m_mode; }
     void setMode(int mode);
     CardListModel *cards() const { return m_cards; }
@@ -66,6 +59,9 @@ public:
     bool online() const { return m_online; }
     QString offlineText() const { return m_offlineText; }
     int redraws() const { return m_redraws; }
+    // How many card views were built since the model was made (every card once, then only the
+    // ones that changed).
+    int cardBuilds() const { return m_cardBuilds; }
     bool showsCard(const QString &taskId) const;
 
     // A tap on a dish row (on a card or in the dishes view); does nothing for a task whose dishes
@@ -83,21 +79,21 @@ public:
     const QTimer &timer() const { return m_timer; }
 
 signals:
-    void screenChanged();
     void modeChanged();
     void changed();
     // Every redraw, from the controller, the timer or a card's moment.
     void redrawn();
 
+protected:
+    void follow() override;
+    void started() override;
+
 private:
-    void start();
     void syncCards(const QDateTime &now);
     void syncDishes(const QDateTime &now);
     bool tickCards(const QDateTime &now);
     bool tickDishes(const QDateTime &now);
 
-    QPointer<KdsScreen> m_screen;
-    bool m_complete = false;
     int m_mode = Orders;
     CardListModel *m_cards;
     DishListModel *m_dishRows;
@@ -110,7 +106,11 @@ private:
     bool m_online = true;
     QString m_offlineText;
     int m_redraws = 0;
+    int m_cardBuilds = 0;
+    // What the cards shown were built from: each card's task, the table and the ready-by station.
+    QHash<QString, KitchenTask> m_builtFrom;
+    const Strings *m_builtWith = nullptr;
+    QString m_builtReadyBy;
     QTimer m_timer;
     QTimer m_lookTimer;
-    QMetaObject::Connection m_controllerConnection;
 };

@@ -442,7 +442,7 @@ Function .onInit
     ${GetParent} $LogFile $0
     CreateDirectory $0
   ${EndIf}
-  ${Log} "installing ${PRODUCT} ${VERSION}+${BUILD} (silent $SilentArg)"
+  ${Log} "installing Vemba KDS ${VERSION}+${BUILD} (silent $SilentArg)"
   ; An update keeps the start at log-on as the installation before it left it.
   ClearErrors
   ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "StartAtLogon"
@@ -489,7 +489,7 @@ Function un.onInit
   ${If} $SilentArg = 1
     SetSilent silent
   ${EndIf}
-  ${Log} "uninstalling ${PRODUCT} from $INSTDIR (purge $Purge)"
+  ${Log} "uninstalling Vemba KDS from $INSTDIR (purge $Purge)"
   ${If} $Purge = 1
     !insertmacro SelectSection ${SecPurge}
   ${EndIf}

@@ -48,7 +48,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
             }
             ScreenMenuButton {
-                bar: root.bar
                 sheets: root.sheets
                 anchors.verticalCenter: parent.verticalCenter
             }

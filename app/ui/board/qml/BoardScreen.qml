@@ -106,7 +106,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
             }
             ScreenMenuButton {
-                bar: topBar
                 sheets: screenSheets
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -8,7 +8,7 @@ import Kds.Ui.Sheets
 KelmarSheet {
     id: sheet
     required property KdsScreen screen
-    property TopBarModel bar
+    property ScreenMenuModel bar
     maxWidth: 560
     title: screen.texts.common.aboutTitle()
     closeKey: "closeAbout"

@@ -12,7 +12,9 @@ import Kds.Ui.Sheets
 KelmarSheet {
     id: menu
     required property var sheets
-    property TopBarModel bar
+    // The menu's model (the staff bar's too) and the maker of the sheets' forms.
+    readonly property ScreenMenuModel bar: ScreenMenuModel { screen: menu.sheets.screen }
+    readonly property SheetForms forms: SheetForms { screen: menu.sheets.screen }
     readonly property Strings texts: sheets.screen.texts
     maxWidth: 820
     title: texts.screenSettings()
@@ -29,7 +31,7 @@ KelmarSheet {
         } else if (key === "menuTheme") {
             sheets.open(sheets.themeSheet, {})
         } else if (key === "menuVoice") {
-            const form = bar.voiceForm()
+            const form = forms.voiceForm()
             if (form)
                 sheets.open(sheets.voiceSheet, { form: form })
         } else if (key === "menuAbout") {
@@ -91,7 +93,7 @@ KelmarSheet {
                         text: modelData.label
                         icon: "replay"
                         onActivated: {
-                            const form = menu.bar.remakeForm(modelData.taskId)
+                            const form = menu.forms.remakeForm(modelData.taskId)
                             if (form)
                                 menu.sheets.open(menu.sheets.remakeSheet, { form: form })
                         }
@@ -135,7 +137,7 @@ KelmarSheet {
             text: menu.bar.stopListText
             icon: "block"
             onActivated: {
-                const form = menu.bar.stopListForm()
+                const form = menu.forms.stopListForm()
                 if (form)
                     menu.sheets.open(menu.sheets.stopListSheet, { form: form })
             }

@@ -7,7 +7,6 @@ import Kds.Ui.Sheets
 // The settings button: opens the screen menu.
 KelmarPressable {
     id: root
-    required property TopBarModel bar
     required property Sheets sheets
     objectName: "deviceMenu"
     width: 52
@@ -17,7 +16,7 @@ KelmarPressable {
     ToolTip.visible: hovered
     ToolTip.text: sheets.screen.texts.screenSettings()
     ToolTip.delay: 600
-    onActivated: sheets.open(sheets.screenMenu, { bar: root.bar })
+    onActivated: sheets.open(sheets.screenMenu, {})
     Rectangle {
         anchors.fill: parent
         radius: KelmarTokens.radiusControl

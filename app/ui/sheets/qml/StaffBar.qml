@@ -8,7 +8,7 @@ import Kds.Ui.Sheets
 // Who is on the line: a chip per cook with a leave button, or why nobody is shown.
 Flickable {
     id: root
-    required property TopBarModel bar
+    required property ScreenMenuModel bar
     required property QtObject sheets
     height: Math.max(48, row.implicitHeight)
     contentWidth: row.implicitWidth

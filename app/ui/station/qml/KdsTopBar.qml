@@ -61,7 +61,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
             }
             ScreenMenuButton {
-                bar: root.bar
                 sheets: root.sheets
                 anchors.verticalCenter: parent.verticalCenter
             }
