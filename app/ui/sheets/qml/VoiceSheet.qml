@@ -24,7 +24,7 @@ KelmarSheet {
             size: KelmarTokens.textBody
             color: KdsTheme.inkMuted
         }
-        Switch {
+        KelmarSwitch {
             objectName: "voiceOnHere"
             width: parent.width
             text: sheet.form.onHereText
@@ -69,7 +69,7 @@ KelmarSheet {
                 size: KelmarTokens.textBody
             }
         }
-        Switch {
+        KelmarSwitch {
             objectName: "voiceQuiet"
             width: parent.width
             text: sheet.form.quietText
