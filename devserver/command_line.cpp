@@ -3,6 +3,7 @@
 #include "devserver/totp.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcessEnvironment>
 
@@ -119,6 +120,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption releaseRate(QStringLiteral("release-rate"),
                                          QStringLiteral("Send the installer at most this many bytes a second."),
                                          QStringLiteral("bytes"));
+    const QCommandLineOption releaseFile(QStringLiteral("release-file"),
+                                         QStringLiteral("Serve this file as the release's installer (a real one made by "
+                                                        "scripts/build-windows.sh; give its --release-version and "
+                                                        "--release-build)."),
+                                         QStringLiteral("file"));
     const QCommandLineOption releaseFail(QStringLiteral("release-fail"),
                                          QStringLiteral("The installer download fails: status (503) or cut (the "
                                                         "connection drops halfway)."),
@@ -127,7 +133,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                        seed, rate, quiet, tlsCert, tlsKey, edgePort, edgeCert, edgeKey, edgeUrl, edgeFingerprint,
                        networkCode, minVersion, environment, brandColor, logoUrl, noDirectory, noProbe, noControl, log,
                        dataDir, inMemory, resetData, releaseVersion, releaseBuild, releaseNewer, releaseSize,
-                       releaseLarge, releaseWrongDigest, releaseRate, releaseFail});
+                       releaseLarge, releaseWrongDigest, releaseRate, releaseFile, releaseFail});
     result.helpText = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -259,6 +265,26 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         if (!number(releaseSize, 1, ReleaseSettings::maxSize, &value))
             return result;
         release.size = value;
+    }
+    if (parser.isSet(releaseFile)) {
+        if (parser.isSet(releaseSize) || parser.isSet(releaseLarge)) {
+            result.error = QStringLiteral("--release-file gives the installer's size: no --release-size or --release-large");
+            return result;
+        }
+        QFile file(parser.value(releaseFile));
+        if (!file.open(QIODevice::ReadOnly) || file.size() < 1 || file.size() > ReleaseSettings::maxFileSize) {
+            result.error = QStringLiteral("--release-file: %1 cannot be read, is empty or larger than %2 bytes")
+                               .arg(file.fileName())
+                               .arg(ReleaseSettings::maxFileSize);
+            return result;
+        }
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != file.size()) {
+            result.error = QStringLiteral("--release-file: %1 could not be read whole").arg(file.fileName());
+            return result;
+        }
+        release.file = std::make_shared<const QByteArray>(bytes);
+        release.size = bytes.size();
     }
     release.wrongDigest = parser.isSet(releaseWrongDigest);
     if (parser.isSet(releaseRate)) {

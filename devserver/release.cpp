@@ -53,6 +53,8 @@ std::optional<QString> ReleaseSettings::problem() const
     static const QRegularExpression safeName(QStringLiteral("^[0-9A-Za-z._-]{1,40}$"));
     if (!safeName.match(version).hasMatch())
         return QStringLiteral("the release version may hold only letters, digits, dots, dashes and underscores");
+    if (file && size != file->size())
+        return QStringLiteral("the installer is the release file: its size is the file's, %1 bytes").arg(file->size());
     if (size < 1 || size > maxSize)
         return QStringLiteral("the installer's size must be from 1 to %1 bytes").arg(maxSize);
     if (bytesPerSecond < 0)
@@ -72,6 +74,8 @@ QByteArray Release::bytes(qint64 offset, qint64 count) const
     const qint64 end = std::min(settings.size, offset + std::max<qint64>(0, count));
     if (offset < 0 || offset >= end)
         return {};
+    if (settings.file)
+        return settings.file->mid(offset, end - offset);
     const QByteArray header = QStringLiteral("VEMBA-KDS-TEST-INSTALLER %1+%2\n").arg(settings.version).arg(settings.build).toUtf8();
     const quint64 seed = mix(qHash(settings.version, size_t(0)) ^ quint64(settings.build));
     QByteArray out(end - offset, Qt::Uninitialized);
@@ -94,7 +98,11 @@ QByteArray Release::bytes(qint64 offset, qint64 count) const
 
 QString Release::sha256()
 {
-    const QString key = QStringLiteral("%1|%2|%3").arg(settings.version).arg(settings.build).arg(settings.size);
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(settings.version)
+                            .arg(settings.build)
+                            .arg(settings.size)
+                            .arg(quintptr(settings.file.get()));
     if (key != digestKey_) {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         constexpr qint64 piece = 1024 * 1024;

@@ -21,9 +21,13 @@ struct ReleaseSettings {
     qint64 bytesPerSecond = 0;                   // the installer is sent no faster (0: as fast as it is taken)
     QString failure;                             // "": none; "status": 503; "cut": dropped halfway
     QDateTime date = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC);
+    // A real installer (--release-file): its bytes are served as they are and `size` is theirs.
+    std::shared_ptr<const QByteArray> file;
 
     static constexpr qint64 largeSize = 200LL * 1024 * 1024;
     static constexpr qint64 maxSize = 8LL * 1024 * 1024 * 1024;
+    // The largest real installer held in memory.
+    static constexpr qint64 maxFileSize = 1024LL * 1024 * 1024;
     // A release newer than the program: 0.1.1 build 18.
     void makeNewer();
     // None when the settings can be served, else the reason.

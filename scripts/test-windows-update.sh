@@ -10,8 +10,6 @@ dir=${1:-"$root/build-windows-update"}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 winqt=${KDS_WINDOWS_QT:-"$root/../shared/windows-qt"}
-# A clone that does not stand beside the shared folder finds it where this machine keeps it.
-[ -n "${KDS_WINDOWS_QT:-}" ] || [ -f "$winqt/qt6-mingw64.tar.xz" ] || winqt=/work/shared/windows-qt
 archive="$winqt/qt6-mingw64.tar.xz"
 wine=/usr/lib/wine/wine64
 
@@ -28,7 +26,7 @@ if [ ! -d "$dir/qt6-mingw64" ] || [ "$archive" -nt "$dir/qt6-mingw64" ]; then
 fi
 PKG_CONFIG_LIBDIR="$dir/qt6-mingw64/lib/pkgconfig" cmake -S "$root/tests/update/win" -B "$dir/cmake" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$dir/qt6-mingw64/mingw64-toolchain.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir/cmake" --parallel 4
+cmake --build "$dir/cmake" --parallel "${KDS_JOBS:-$(nproc)}"
 
 # Qt's DLLs and the mingw runtime are found through WINEPATH; the prefix and HOME are the run's own.
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }

@@ -6,6 +6,7 @@
 #include "app/net/server_clock.h"
 #include "kit/net/transport_error.h"
 #include "app/net/uuid_v7.h"
+#include "kit/version/version.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,8 +15,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-const QByteArray kClientName = "kelmar-kds/0.1.0";
 
 // The longest reply body read; a longer one fails the request.
 constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
@@ -128,6 +127,24 @@ KdsApi KdsApi::withTimeout(std::chrono::milliseconds timeout) const
     return copy;
 }
 
+QCoro::Task<QJsonValue> KdsApi::send(KdsRoute route) const
+{
+    return _send(std::move(route.method), std::move(route.path), true, std::nullopt, std::move(route.body),
+                 std::move(route.query));
+}
+
+QCoro::Task<QJsonValue> KdsApi::sendAsPerson(QString token, KdsRoute route) const
+{
+    return _send(std::move(route.method), std::move(route.path), true, std::move(token), std::move(route.body),
+                 std::move(route.query));
+}
+
+QCoro::Task<QJsonValue> KdsApi::sendUnsigned(KdsRoute route) const
+{
+    return _send(std::move(route.method), std::move(route.path), false, std::nullopt, std::move(route.body),
+                 std::move(route.query));
+}
+
 QCoro::Task<QJsonValue> KdsApi::get(QString path) const
 {
     return _send("GET", std::move(path));
@@ -194,7 +211,7 @@ QCoro::Task<QJsonValue> KdsApi::_sendWith(KdsApi self, QByteArray method, QStrin
     const QString language = self.languageCode();
     auto &headers = request.headers;
     headers.emplaceBack("Accept", "application/json");
-    headers.emplaceBack("X-Client", kClientName);
+    headers.emplaceBack("X-Client", kdsVersion::clientName());
     if (self.m_route)
         headers.emplaceBack("X-Kelmar-Route", self.m_route->toUtf8());
     headers.emplaceBack("Accept-Language", KelmarLanguage::acceptLanguageFor(language).toUtf8());
@@ -242,10 +259,7 @@ QCoro::Task<QJsonValue> KdsApi::_sendWith(KdsApi self, QByteArray method, QStrin
 
 QCoro::Task<QString> KdsApi::_signIn(KdsApi self, QString login, QString password)
 {
-    const QJsonObject body{{QStringLiteral("login"), login.trimmed()},
-                           {QStringLiteral("password"), password}};
-    const QJsonValue reply = co_await self._send("POST", QStringLiteral("/auth/login"), false,
-                                                 std::nullopt, body);
+    const QJsonValue reply = co_await self.sendUnsigned(kdsRoute::login(login, password));
     const QJsonValue token = reply.toObject().value(QStringLiteral("accessToken"));
     if (!token.isString())
         throw FormatError(QStringLiteral("the sign-in reply carries no access token"));
@@ -255,7 +269,7 @@ QCoro::Task<QString> KdsApi::_signIn(KdsApi self, QString login, QString passwor
 QCoro::Task<> KdsApi::_signOut(KdsApi self, QString token)
 {
     try {
-        co_await self.postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
+        co_await self.sendAsPerson(token, kdsRoute::logout());
     } catch (...) {
         // Signing out is best effort; the token expires on the server anyway.
     }

@@ -29,8 +29,16 @@ else()
   target_sources(kds_winresources PRIVATE ${KDS_WIN_DIR}/resources/manifest.rc)
   set(KDS_WIN_MANIFEST "")
 endif()
+# The whole program's build gives the version it was configured with (kit/version); the host layer
+# built on its own takes the one in resources/.
+if(KDS_VERSION_HEADER_DIR)
+  set(kds_version_header ${KDS_VERSION_HEADER_DIR}/kds_build_version.h)
+  target_include_directories(kds_winresources BEFORE PRIVATE ${KDS_VERSION_HEADER_DIR})
+else()
+  set(kds_version_header ${KDS_WIN_DIR}/resources/kds_build_version.h)
+endif()
 target_include_directories(kds_winresources PRIVATE ${KDS_WIN_DIR}/resources)
 set_property(SOURCE ${KDS_WIN_DIR}/resources/vemba_kds.rc ${KDS_WIN_DIR}/resources/manifest.rc
   APPEND PROPERTY OBJECT_DEPENDS
   ${KDS_WIN_DIR}/resources/vemba_kds.ico ${KDS_WIN_DIR}/resources/vemba_kds.manifest
-  ${KDS_WIN_DIR}/resources/version.h)
+  ${kds_version_header})

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -237,6 +238,57 @@ private slots:
                      .error.isEmpty());
         QVERIFY(!CommandLine::parse({QStringLiteral("vemba_devserver"), QStringLiteral("--release-size"), QStringLiteral("0")})
                      .error.isEmpty());
+    }
+
+    // A real installer given on the command line is served byte for byte; the manifest names its own size and
+    // digest, and the switches that would change its bytes are refused.
+    void releaseFileIsServedAsItIs()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QByteArray bytes("MZ a real installer\n");
+        for (int i = 0; i < 70000; ++i)
+            bytes.append(char(i * 7));
+        const QString path = folder.filePath(QStringLiteral("setup.exe"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+
+        const CommandLine given = CommandLine::parse({QStringLiteral("vemba_devserver"), QStringLiteral("--release-file"), path,
+                                                      QStringLiteral("--release-version"), QStringLiteral("0.1.1"),
+                                                      QStringLiteral("--release-build"), QStringLiteral("18")});
+        QVERIFY2(given.error.isEmpty(), qPrintable(given.error));
+        Config config = Config::forTests();
+        config.release = given.config.release;
+        cleanup();
+        server = std::make_unique<DevServer>(config);
+        QVERIFY(server->start());
+        root = std::make_unique<Peer>(server->origin());
+        root->base.setPath(QString());
+
+        const QJsonObject release = latest();
+        QCOMPARE(release.value(QStringLiteral("version")).toString(), QStringLiteral("0.1.1"));
+        QCOMPARE(release.value(QStringLiteral("build")).toInt(), 18);
+        QCOMPARE(qint64(release.value(QStringLiteral("size")).toDouble()), bytes.size());
+        QCOMPARE(release.value(QStringLiteral("sha256")).toString(), sha256);
+        QNetworkAccessManager manager;
+        const Download got = download(manager, QUrl(release.value(QStringLiteral("url")).toString()));
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.bytes, bytes.size());
+        QCOMPARE(got.sha256, sha256);
+        // Its size is the file's.
+        QCOMPARE(root->post(QStringLiteral("/_control/releases"), QJsonObject{{QStringLiteral("size"), 10}}).status, 422);
+
+        const QStringList refused[] = {
+            {QStringLiteral("vemba_devserver"), QStringLiteral("--release-file"), folder.filePath(QStringLiteral("none.exe"))},
+            {QStringLiteral("vemba_devserver"), QStringLiteral("--release-file"), path, QStringLiteral("--release-size"),
+             QStringLiteral("10")},
+            {QStringLiteral("vemba_devserver"), QStringLiteral("--release-file"), path, QStringLiteral("--release-large")},
+        };
+        for (const QStringList &arguments : refused)
+            QVERIFY2(!CommandLine::parse(arguments).error.isEmpty(), qPrintable(arguments.join(u' ')));
     }
 };
 
