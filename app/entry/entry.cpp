@@ -119,7 +119,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     const std::unique_ptr<KelmarLanguage> language = KelmarLanguage::restore(read, write);
     const std::unique_ptr<KelmarThemeChoice> themeChoice = KelmarThemeChoice::restore(read, write);
     // How the screens are drawn, decided before any window exists.
-    applySceneBackend(prefs.read(QString::fromLatin1(sceneBackendKey)));
+    const SceneBackendChoice backend = applySceneBackend(prefs.read(QString::fromLatin1(sceneBackendKey)));
 
     // 7. The screen controller.
     KdsControllerOptions options;
@@ -163,24 +163,43 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         return 1;
     }
 
+    // Never a blank window: when the hardware path this program chose cannot draw, the software
+    // renderer becomes the setting and the program starts again with it, at once.
+    bool restarting = false;
+    if (backend.apply && backend.backend == SceneBackend::platform)
+        watchHardwareDrawing(*ui.window(), [&prefs, &restarting](const QString &reason) {
+            prefs.write(QString::fromLatin1(sceneBackendKey), QStringLiteral("software"));
+            const QString first = reason.section(u'\n', 0, 0).trimmed().left(200);
+            std::fprintf(stderr,
+                         "KDS: the hardware path cannot draw (%s): the screens are drawn by the software renderer "
+                         "from now on (setting %s=software); the program starts again\n",
+                         qPrintable(first), sceneBackendKey);
+            restarting = true;
+            QCoreApplication::exit(kdsRestartExitCode);
+        });
+    const auto exitCode = [&restarting](int code) { return restarting ? kdsRestartExitCode : code; };
+
     // The frame lines are written from the thread that drew the frame, at once, so their times are
-    // those of the frames themselves (the state they name was noted when the frame took it).
+    // those of the frames themselves (the state they name was noted when the frame took it). Frames
+    // drawn by a hardware path that failed show nothing sure and are not reported.
     const bool report = parser.isSet(reportFrames);
     const QString exitScreen = parser.value(exitOnFrame);
     if (report)
         QObject::connect(&ui, &KdsUi::firstFrame, &app, [&sinceStart](int screen, qsizetype tasks) {
+            if (hardwareDrawingFailed())
+                return;
             std::fprintf(stderr, "KDS: first frame %s at %lld ms, tasks %lld\n", qPrintable(screenName(screen)),
                          static_cast<long long>(sinceStart.elapsed()), static_cast<long long>(tasks));
         }, Qt::DirectConnection);
     // The quit is decided in this thread, once the frame's report has come here.
     QObject::connect(&ui, &KdsUi::firstFrame, &app, [&app, exitScreen](int screen) {
-        if (screenName(screen) == exitScreen)
+        if (screenName(screen) == exitScreen && !hardwareDrawingFailed())
             QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
     if (report)
         QObject::connect(&ui, &KdsUi::frameDrawn, &app, [&sinceStart, shown = qsizetype(-1)](int screen,
                                                                                            qsizetype tasks) mutable {
-            if (screen != KdsScreen::Station || tasks == shown)
+            if (screen != KdsScreen::Station || tasks == shown || hardwareDrawingFailed())
                 return;
             shown = tasks;
             std::fprintf(stderr, "KDS: station frame with %lld tasks at %lld ms\n", static_cast<long long>(tasks),
@@ -189,6 +208,9 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
 
     if (selfTesting) {
         QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&] {
+            // A hardware path that failed: the program starts again and tests itself then.
+            if (hardwareDrawingFailed())
+                return;
             const QStringList pages = ui.checkPages();
             for (const QString &failure : pages)
                 std::fprintf(stderr, "%s\n", qPrintable(failure));
@@ -199,7 +221,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
             QCoreApplication::exit(clean ? 0 : 1);
         }, Qt::SingleShotConnection);
         ui.show();
-        return app.exec();
+        return exitCode(app.exec());
     }
 
     ui.show();
@@ -212,5 +234,5 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     }
     // A test server is known as soon as the controller knows its server, not a minute later.
     QObject::connect(&controller, &KdsController::changed, update.get(), &KelmarUpdate::serverChanged);
-    return app.exec();
+    return exitCode(app.exec());
 }
