@@ -6,7 +6,9 @@
 #      signs in, binds to the hot station and shows its order (screenshot windows-station.png in the
 #      build folder); the device token is in the DPAPI store under the Wine profile and not in the
 #      settings; restarted, the program comes back bound on the station screen;
-#   3. start to the first frame of the station screen, timed (three runs, printed, not asserted);
+#   3. with the hardware path asked for (which cannot draw under Wine) the program falls back to the
+#      software renderer at once, keeps it in its settings and shows the station;
+#      start to the first frame of the station screen, timed (three runs, printed, not asserted);
 #   4. a second copy started while the first runs leaves at once (the display's picture with the
 #      first one on it: windows-screen.png in the build folder);
 #   5. the window's place and size at 96 and 144 dpi;
@@ -142,6 +144,26 @@ run "$scratch/restart.log" $links --report-frames --exit-on-frame station ||
 grep -q "KDS: first frame station" "$scratch/restart.log" && ! grep -q "KDS: first frame bind" "$scratch/restart.log" ||
   { cat "$scratch/restart.log"; fail "restart did not come back bound"; }
 echo "restarted: back on the station screen without signing in"
+
+echo "== the hardware path asked for"
+# Under Wine the hardware path (Direct3D 11) builds no pipeline: the program says so once, keeps the
+# software renderer as its setting and starts again with it at once; the station shows.
+"$wine" reg add 'HKCU\Software\Vemba\kds' /v kds.renderer /t REG_SZ /d hardware /f >/dev/null 2>&1
+status=0
+# shellcheck disable=SC2086
+(cd "$app" && env -u WINEQT_QUICK_BACKEND timeout 120 "$wine" ./vemba_kds.exe $links --report-frames \
+  --exit-on-frame station) >"$scratch/hardware.log" 2>&1 || status=$?
+# The copy started again writes to the same log; it leaves on the station's first frame.
+"$wineserver" -w
+[ $status -eq 0 ] || { cat "$scratch/hardware.log"; fail "the hardware path (exit $status)"; }
+[ "$(grep -c "KDS: the hardware path cannot draw" "$scratch/hardware.log")" -eq 1 ] ||
+  { cat "$scratch/hardware.log"; fail "no single line about the failing hardware path"; }
+failures=$(grep -c "pipeline\|shader compilation" "$scratch/hardware.log" || true)
+[ "$failures" -le 2 ] || { head -50 "$scratch/hardware.log"; fail "the graphics failure was written $failures times"; }
+grep -q "KDS: first frame station" "$scratch/hardware.log" || { cat "$scratch/hardware.log"; fail "no station after the fallback"; }
+"$wine" reg query 'HKCU\Software\Vemba\kds' /v kds.renderer 2>/dev/null | grep -q software ||
+  fail "the software renderer is not kept in the settings"
+echo "hardware path: one line, the software renderer kept in the settings, the station shown"
 
 echo "== start to the first frame (not asserted)"
 # Bound now, the program opens on its station (the launch view first only while the station has not
