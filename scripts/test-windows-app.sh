@@ -25,10 +25,10 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
 if [ -z "${KDS_UNDER_XVFB:-}" ]; then
-  "$root/scripts/setup.sh" wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool
+  "$root/scripts/setup.sh" wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool dbus gnome-keyring
   # The Linux local server the program talks to (built for Linux: not with the Windows libraries
   # scripts/build-windows.sh points pkg-config at).
-  env -u PKG_CONFIG_LIBDIR "$root/scripts/build.sh" dev vemba_devserver >/dev/null
+  env -u PKG_CONFIG_LIBDIR "$root/scripts/build.sh" dev vemba_devserver vemba_kds >/dev/null
   KDS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$dir"
 fi
 
@@ -185,8 +185,29 @@ for attempt in 1 2 3; do
   inside=$(sed -n 's/^KDS: first frame station at \([0-9]*\) ms.*/\1/p' "$scratch/launch.log")
   [ -n "$inside" ] && [ -n "$seen" ] || { cat "$scratch/launch.log"; fail "no station screen"; }
   first=$(sed -n 's/^KDS: first frame \([a-z]*\) at.*/\1/p' "$scratch/launch.log" | head -1)
-  echo "run $attempt: station's first frame $((seen - start)) ms after the start ($inside ms after the entry; first screen drawn: $first)"
+  steps=$(sed -n 's/^KDS: start \([a-z]*\) at \([0-9]*\) ms$/\1 \2/p' "$scratch/launch.log" | tr '\n' ' ')
+  echo "run $attempt: station's first frame $((seen - start)) ms after the start ($inside ms after the entry; first screen drawn: $first; steps: $steps)"
 done
+# The Linux program beside it: paired the same way (its protected store is a Secret Service of its
+# own) and started bound, timed from its entry.
+linux_home="$scratch/linux"
+mkdir -p "$linux_home/config" "$linux_home/cache" "$linux_home/run"
+chmod 700 "$linux_home/run"
+sed "s|^shot .*||" "$scratch/pair.txt" >"$scratch/linux-pair.txt"
+status=0
+# shellcheck disable=SC2086
+HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/config" XDG_CACHE_HOME="$linux_home/cache" \
+  XDG_RUNTIME_DIR="$linux_home/run" QT_QUICK_BACKEND=software timeout 120 dbus-run-session -- sh -c '
+  printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  "$1" $2 --drive "$3" >"$4" 2>&1 && "$1" $2 --report-frames --exit-on-frame station >"$5" 2>&1
+' sh "$root/build/host/vemba_kds" "$links" "$scratch/linux-pair.txt" "$scratch/linux-pair.log" \
+  "$scratch/linux-launch.log" || status=$?
+linux=$(sed -n 's/^KDS: first frame station at \([0-9]*\) ms.*/\1/p' "$scratch/linux-launch.log")
+if [ $status -eq 0 ] && [ -n "$linux" ]; then
+  echo "Linux: station's first frame $linux ms after the entry (Windows under Wine: $inside ms)"
+else
+  echo "Linux: no figure (exit $status)"
+fi
 
 echo "== one copy at a time"
 printf 'wait stationScreen 60\npause 30\nquit\n' >"$scratch/hold.txt"

@@ -91,6 +91,13 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     parser.addOption(exitOnFrame);
     parser.addOption(driveOption);
     parser.process(app);
+    // With --report-frames the start's steps are timed too ("KDS: start <step> at <ms> ms").
+    const bool timed = parser.isSet(reportFrames);
+    const auto step = [timed, &sinceStart](const char *name) {
+        if (timed)
+            std::fprintf(stderr, "KDS: start %s at %lld ms\n", name, static_cast<long long>(sinceStart.elapsed()));
+    };
+    step("application");
     std::optional<QStringList> driveSteps;
     if (parser.isSet(driveOption)) {
         QString error;
@@ -127,6 +134,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     if (platform.secureStore)
         options.secure = platform.secureStore();
     KdsController controller(*language, join, prefs, *themeChoice, std::move(options));
+    step("controller");
 
     // 8. The network theme, restored at once so the first frame has the network's colours and logo;
     // fetched whenever the device becomes bound with its record, forgotten when it is unbound. The
@@ -145,6 +153,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     updateServices.write = write;
     const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(std::move(updateServices));
     update->prepare();
+    step("update");
 
     // 12, begun before 11: the controller starts without waiting, so the device token's read and
     // the first fetches go on while the screens are made; until it has finished the launch view is
@@ -157,7 +166,9 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     KdsUi ui(controller, look, networkTheme);
     ui.screen().setUpdate(update.get());
     // While the views' types load on the engine's thread, this one loads the graphics stack.
-    if (!ui.load(kdsWarmUpGraphics)) {
+    const bool loaded = ui.load(kdsWarmUpGraphics);
+    step("views");
+    if (!loaded) {
         for (const QString &error : ui.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
@@ -225,6 +236,14 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     }
 
     ui.show();
+    step("shown");
+    if (timed) {
+        QObject::connect(ui.window(), &QQuickWindow::beforeRendering, &app, [step] { step("render"); },
+                         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+        QObject::connect(ui.window(), &QQuickWindow::afterRendering, &app, [step] { step("rendered"); },
+                         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+        QObject::connect(&controller, &KdsController::changed, &app, [step] { step("controller changed"); });
+    }
     // The update checker once the screens run.
     update->start();
     std::unique_ptr<DriveScript> drive;
