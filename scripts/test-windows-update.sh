@@ -267,5 +267,31 @@ sleep 15
 echo "failing installer: A is back and works, the update is not retried (tried)"
 stop_programs
 
+echo "-- uninstalling"
+secure="$local_data/Vemba/kds/secure"
+settings_key='HKCU\Software\Vemba\kds'
+[ -n "$(ls "$secure" 2>/dev/null)" ] || fail "no protected store before uninstalling"
+# NSIS's uninstaller runs from a copy of itself: every program of the prefix is waited for.
+"$wine" "$installed/uninstall.exe" /SILENT "/LOG=$(windows "$scratch/uninstall.log")" || true
+"$wineserver" -w
+[ ! -e "$installed" ] || fail "the program's folder is still there after uninstalling"
+[ -z "$(regvalue "$uninstall_key" DisplayName)" ] || fail "the entry in the installed programs stayed"
+[ -z "$(regvalue "$run_key" VembaKDS)" ] || fail "the start at log-on stayed"
+! find "$profile" -path "*Start Menu/Programs/*" -name "Vemba*.lnk" | grep -q . || fail "the Start-menu entry stayed"
+[ -n "$(ls "$secure" 2>/dev/null)" ] || fail "uninstalling took the protected store"
+"$wine" reg query "$settings_key" >/dev/null 2>&1 || fail "uninstalling took the settings"
+# Installed again without the start at log-on, then uninstalled with everything.
+"$wine" "$dir/installers/a.exe" /SILENT /NOAUTOSTART "/LOG=$(windows "$scratch/install-noautostart.log")" ||
+  fail "installing without the start at log-on"
+stop_programs
+[ -f "$installed/vemba_kds.exe" ] || fail "not installed again"
+[ -z "$(regvalue "$run_key" VembaKDS)" ] || fail "/NOAUTOSTART left the start at log-on"
+"$wine" "$installed/uninstall.exe" /SILENT /PURGE "/LOG=$(windows "$scratch/purge.log")" || true
+"$wineserver" -w
+[ ! -e "$installed" ] || fail "the program's folder is still there after uninstalling with /PURGE"
+[ ! -e "$secure" ] || fail "/PURGE left the protected store"
+! "$wine" reg query "$settings_key" >/dev/null 2>&1 || fail "/PURGE left the settings"
+echo "uninstalled: the program, its entries and the log-on start gone, the settings and protected store kept; /PURGE takes them too; /NOAUTOSTART installs without the log-on start"
+
 echo "Wine round trip in $(($(now) - wine_started)) s"
 echo "== the self-update passed its tests"
