@@ -52,7 +52,8 @@ SetCompressor ${COMPRESSOR}
   !define OUTFILE "vemba-kds-setup-${VERSION}.exe"
 !endif
 !ifndef ICON
-  !define ICON "${__FILEDIR__}/../resources/vemba_kds.ico"
+  ; makensis works in the script's folder.
+  !define ICON "../resources/vemba_kds.ico"
 !endif
 
 !define PRODUCT "Vemba Кухня"
@@ -76,6 +77,8 @@ SetCompressor ${COMPRESSOR}
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Vemba KDS"
+; An update goes where the installed version is.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Vemba"
 VIProductVersion "${FILEVERSION}"
 VIAddVersionKey /LANG=1049 "ProductName" "${PRODUCT}"
