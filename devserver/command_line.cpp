@@ -305,7 +305,11 @@ QStringList startLines(DevServer &server)
     QStringList lines;
     lines.append(QStringLiteral("vemba_devserver serving %1").arg(server.base()));
     const DemoIds &demo = server.demo();
-    lines.append(QStringLiteral("administrator: phone %1, password %2").arg(shownPhone(demo.adminPhone), demo.adminPassword));
+    // The password is shown only when this server made it up; one the operator gave is not echoed into logs.
+    if (server.config().adminPassword.isEmpty())
+        lines.append(QStringLiteral("administrator: phone %1, password %2").arg(shownPhone(demo.adminPhone), demo.adminPassword));
+    else
+        lines.append(QStringLiteral("administrator: phone %1, the password given at start (not shown)").arg(shownPhone(demo.adminPhone)));
     const Account *admin = server.network().accounts().account(demo.adminId);
     if (admin && admin->totpRequired)
         lines.append(admin->totpSecret.isEmpty()

@@ -204,17 +204,17 @@ DemoIds DemoNetwork::build(Network &network, const DemoOptions &options)
     }
 
     ids.assignmentOfStation.insert(ids.hotStationId,
-                                   kitchen.addAssignment(restaurant.id, ids.hotStationId, QStringLiteral("u-cook-1"),
+                                   network.staff().addAssignment(restaurant.id, ids.hotStationId, QStringLiteral("u-cook-1"),
                                                          QStringLiteral("Айгерим Сапарова")).id);
-    kitchen.addAssignment(restaurant.id, ids.hotStationId, QStringLiteral("u-cook-2"), QStringLiteral("Ерлан Жумабаев"));
+    network.staff().addAssignment(restaurant.id, ids.hotStationId, QStringLiteral("u-cook-2"), QStringLiteral("Ерлан Жумабаев"));
     ids.assignmentOfStation.insert(ids.coldStationId,
-                                   kitchen.addAssignment(restaurant.id, ids.coldStationId, QStringLiteral("u-cook-3"),
+                                   network.staff().addAssignment(restaurant.id, ids.coldStationId, QStringLiteral("u-cook-3"),
                                                          QStringLiteral("Мария Ким")).id);
     ids.assignmentOfStation.insert(ids.barStationId,
-                                   kitchen.addAssignment(restaurant.id, ids.barStationId, QStringLiteral("u-cook-4"),
+                                   network.staff().addAssignment(restaurant.id, ids.barStationId, QStringLiteral("u-cook-4"),
                                                          QStringLiteral("Данияр Серикович Абенов")).id);
     ids.assemblerAssignmentId =
-        kitchen.addAssignment(restaurant.id, QString(), QStringLiteral("u-assembler-1"), QStringLiteral("Сауле Нурланова")).id;
+        network.staff().addAssignment(restaurant.id, QString(), QStringLiteral("u-assembler-1"), QStringLiteral("Сауле Нурланова")).id;
 
     Company &second = kitchen.addCompany({QStringLiteral("co-second"), QStringLiteral("Кофейня «Жұлдыз»"), QString(),
                                           QStringLiteral("Q2W3RT"), {}});
@@ -231,7 +231,7 @@ DemoIds DemoNetwork::build(Network &network, const DemoOptions &options)
     coffee.category = QStringLiteral("Напитки");
     coffee.stationId = ids.secondStationId;
     kitchen.addProduct(coffee);
-    kitchen.addAssignment(ids.secondRestaurantId, ids.secondStationId, QStringLiteral("u-barista-1"),
+    network.staff().addAssignment(ids.secondRestaurantId, ids.secondStationId, QStringLiteral("u-barista-1"),
                           QStringLiteral("Асель Маратова"));
 
     network.settings().voicePhrases = {

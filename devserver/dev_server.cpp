@@ -355,7 +355,7 @@ QString DevServer::personToken(const QString &phone)
 
 SeededOrder DevServer::addOrder(const NewOrder &seed)
 {
-    const SeededOrder seeded = network_->kitchen().addOrder(seed, network_->now());
+    const SeededOrder seeded = network_->assembly().addOrder(seed, network_->now());
     Change change;
     change.restaurantId = network_->kitchen().order(seeded.orderId)->restaurantId;
     for (auto it = seeded.taskOfStation.begin(); it != seeded.taskOfStation.end(); ++it)
@@ -385,52 +385,52 @@ SeededOrder DevServer::addOrder(const QString &stationId, const QStringList &dis
 
 void DevServer::cancelOrder(const QString &orderId, const QString &reason)
 {
-    apply(network_->kitchen().cancelOrder(orderId, reason, network_->now()));
+    apply(network_->assembly().cancelOrder(orderId, reason, network_->now()));
 }
 
 void DevServer::courierArrived(const QString &orderId)
 {
-    apply(network_->kitchen().courierArrived(orderId, network_->now()));
+    apply(network_->assembly().courierArrived(orderId, network_->now()));
 }
 
 void DevServer::markOrderReady(const QString &orderId)
 {
-    apply(network_->kitchen().readyForPickup(Actor::server(), orderId, {}, network_->now()));
+    apply(network_->assembly().readyForPickup(Actor::server(), orderId, {}, network_->now()));
 }
 
 void DevServer::pickUp(const QString &orderId)
 {
-    apply(network_->kitchen().pickUp(orderId, network_->now()));
+    apply(network_->assembly().pickUp(orderId, network_->now()));
 }
 
 void DevServer::setTaskStatus(const QString &taskId, const QString &status)
 {
-    apply(network_->kitchen().forceTaskStatus(taskId, status, network_->now()));
+    apply(network_->tasks().forceTaskStatus(taskId, status, network_->now()));
 }
 
 void DevServer::setDishStatus(const QString &taskId, const QString &orderItemId, int partNo, const QString &status)
 {
-    apply(network_->kitchen().forceDishStatus(taskId, orderItemId, partNo, status, network_->now()));
+    apply(network_->tasks().forceDishStatus(taskId, orderItemId, partNo, status, network_->now()));
 }
 
 void DevServer::setHoldUntil(const QString &taskId, const QDateTime &holdUntil)
 {
-    apply(network_->kitchen().setTaskTimes(taskId, holdUntil, std::nullopt));
+    apply(network_->tasks().setTaskTimes(taskId, holdUntil, std::nullopt));
 }
 
 void DevServer::setPlannedStartAt(const QString &taskId, const QDateTime &plannedStartAt)
 {
-    apply(network_->kitchen().setTaskTimes(taskId, std::nullopt, plannedStartAt));
+    apply(network_->tasks().setTaskTimes(taskId, std::nullopt, plannedStartAt));
 }
 
 void DevServer::setTaskLateness(const QString &taskId, const Lateness &lateness)
 {
-    apply(network_->kitchen().setTaskLateness(taskId, lateness));
+    apply(network_->tasks().setTaskLateness(taskId, lateness));
 }
 
 void DevServer::setOrderLateness(const QString &orderId, const Lateness &lateness)
 {
-    apply(network_->kitchen().setOrderLateness(orderId, lateness));
+    apply(network_->assembly().setOrderLateness(orderId, lateness));
 }
 
 void DevServer::setOrderReadyBy(const QString &value, const QString &restaurantId)
@@ -461,7 +461,7 @@ QString DevServer::addAssignment(const QString &stationId, const QString &name, 
 {
     const QString restaurant = restaurantId.isEmpty() ? demo_.restaurantId : restaurantId;
     const Assignment assignment =
-        network_->kitchen().addAssignment(restaurant, stationId, QStringLiteral("u-staff-%1").arg(nextStaff_++), name);
+        network_->staff().addAssignment(restaurant, stationId, QStringLiteral("u-staff-%1").arg(nextStaff_++), name);
     Change change;
     change.restaurantId = restaurant;
     if (stationId.isEmpty())
@@ -474,36 +474,36 @@ QString DevServer::addAssignment(const QString &stationId, const QString &name, 
 
 void DevServer::endAssignment(const QString &assignmentId)
 {
-    apply(network_->kitchen().endAssignment(Actor::server(), assignmentId));
+    apply(network_->staff().endAssignment(Actor::server(), assignmentId));
 }
 
 void DevServer::setStopped(const QString &variantId, bool stopped, const QString &reason)
 {
     Change change;
-    network_->kitchen().setAvailability(Actor::server(), variantId, stopped, reason, &change);
+    network_->stopList().setAvailability(Actor::server(), variantId, stopped, reason, &change);
     apply(change);
 }
 
 QJsonObject DevServer::task(const QString &taskId)
 {
     const Task *task = network_->kitchen().task(taskId);
-    return task ? network_->kitchen().taskJson(*task, network_->now()) : QJsonObject();
+    return task ? network_->tasks().taskJson(*task, network_->now()) : QJsonObject();
 }
 
 QJsonObject DevServer::stationQueue(const QString &stationId)
 {
-    return network_->kitchen().stationQueueJson(stationId, network_->now());
+    return network_->tasks().stationQueueJson(stationId, network_->now());
 }
 
 QJsonArray DevServer::assembly(const QString &restaurantId)
 {
-    return network_->kitchen().assemblyJson(restaurantId.isEmpty() ? demo_.restaurantId : restaurantId,
+    return network_->assembly().assemblyJson(restaurantId.isEmpty() ? demo_.restaurantId : restaurantId,
                                             network_->now(), true);
 }
 
 QJsonObject DevServer::board(const QString &restaurantId)
 {
-    return network_->kitchen().boardJson(restaurantId.isEmpty() ? demo_.restaurantId : restaurantId, network_->now());
+    return network_->assembly().boardJson(restaurantId.isEmpty() ? demo_.restaurantId : restaurantId, network_->now());
 }
 
 QList<AppliedEvent> DevServer::appliedEvents(const QString &deviceId) const

@@ -4,7 +4,11 @@
 #include "devserver/change.h"
 #include "devserver/devices.h"
 #include "devserver/directory.h"
+#include "devserver/kitchen_assembly.h"
 #include "devserver/kitchen_model.h"
+#include "devserver/kitchen_staff.h"
+#include "devserver/kitchen_stop_list.h"
+#include "devserver/kitchen_tasks.h"
 #include "devserver/release.h"
 
 #include <QByteArray>
@@ -53,6 +57,15 @@ public:
 
     KitchenModel &kitchen() { return kitchen_; }
     const KitchenModel &kitchen() const { return kitchen_; }
+    // The kitchen's parts by resource, all working on kitchen().
+    KitchenTasks &tasks() { return tasks_; }
+    const KitchenTasks &tasks() const { return tasks_; }
+    KitchenAssembly &assembly() { return assembly_; }
+    const KitchenAssembly &assembly() const { return assembly_; }
+    KitchenStopList &stopList() { return stopList_; }
+    const KitchenStopList &stopList() const { return stopList_; }
+    KitchenStaff &staff() { return staff_; }
+    const KitchenStaff &staff() const { return staff_; }
     Accounts &accounts() { return accounts_; }
     const Accounts &accounts() const { return accounts_; }
     Devices &devices() { return devices_; }
@@ -76,9 +89,12 @@ public:
     void restoreReplies(const QList<QPair<QByteArray, StoredReply>> &replies);
 
     // The database that keeps this network; persist() writes to it whatever changed since the last time (the
-    // listeners call it after every request, the scenario after its steps). Without one it does nothing.
+    // listeners call it after every request, the scenario after its steps). Without one it does nothing. When the
+    // write fails (a full disk) the changes are undone (the network is read back from the database) and it is
+    // false: the listeners then answer 503, so nothing is acknowledged that is not stored.
     void setStore(Store *store) { store_ = store; }
     bool persist();
+    bool lastSaveFailed() const { return persistFailed_; }
 
     // While somebody holds it, the clock is watched every second for changes that need no request (a pre-order
     // coming due, a hold ending, lateness); the live channels hold it while they have connections.
@@ -95,6 +111,10 @@ private:
 
     qint64 clockOffset_ = 0;
     KitchenModel kitchen_;
+    KitchenTasks tasks_{kitchen_};
+    KitchenAssembly assembly_{kitchen_};
+    KitchenStopList stopList_{kitchen_};
+    KitchenStaff staff_{kitchen_};
     Accounts accounts_;
     Devices devices_;
     Directory directory_;

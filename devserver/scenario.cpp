@@ -1,6 +1,7 @@
 #include "devserver/scenario.h"
 
 #include "devserver/api_error.h"
+#include "devserver/kitchen_rules.h"
 #include "devserver/network.h"
 
 #include <QJsonObject>
@@ -156,7 +157,7 @@ SeededOrder Scenario::publishOrder(const NewOrder &seed)
 {
     if (seed.dishes.isEmpty())
         return {};
-    const SeededOrder seeded = network_.kitchen().addOrder(seed, network_.now());
+    const SeededOrder seeded = network_.assembly().addOrder(seed, network_.now());
     const Order *order = network_.kitchen().order(seeded.orderId);
     Change change;
     change.restaurantId = order->restaurantId;
@@ -186,13 +187,13 @@ void Scenario::step()
             static const QStringList reasons{QStringLiteral("Гость отказался"), QStringLiteral("Ошибка кассира"),
                                              QStringLiteral("Блюдо закончилось")};
             const QString orderId = open.at(pick(int(open.size())));
-            network_.publish(kitchen.cancelOrder(orderId, reasons.at(pick(int(reasons.size()))), now));
+            network_.publish(network_.assembly().cancelOrder(orderId, reasons.at(pick(int(reasons.size()))), now));
         }
     }
     for (const Order *order : orders) {
         if (order->orderType == QLatin1String("DELIVERY") && !order->courierArrivedAt.isValid() &&
             order->status != QLatin1String("CANCELLED") && order->status != QLatin1String("PICKED_UP") && chance(25))
-            network_.publish(kitchen.courierArrived(order->id, now));
+            network_.publish(network_.assembly().courierArrived(order->id, now));
     }
     kitchen.prune(now.addSecs(-3600));
     network_.persist();
@@ -239,7 +240,7 @@ void Scenario::workStation(const Station &station, const QDateTime &now, Change 
     for (const auto &task : kitchen.tasks()) {
         if (task->stationId != station.id || (task->status != queued && task->status != cooking))
             continue;
-        if (kitchen.upcoming(*task, now) || (task->holdUntil.isValid() && now < task->holdUntil))
+        if (upcoming(*task, now) || (task->holdUntil.isValid() && now < task->holdUntil))
             continue;
         tasks.append(task.get());
     }
@@ -265,14 +266,14 @@ void Scenario::workStation(const Station &station, const QDateTime &now, Change 
             ++busy;
             const QString id = task->id;
             if (task->startedAt.isValid() && task->startedAt.msecsTo(now) >= cookMsOf(id) &&
-                take([&] { return kitchen.taskStep(server, id, QStringLiteral("ready"), {}, now); }))
+                take([&] { return network_.tasks().taskStep(server, id, QStringLiteral("ready"), {}, now); }))
                 return;
         }
         if (busy >= pace_.cooksAtOnce)
             return;
         for (Task *task : tasks) {
             const QString id = task->id;
-            if (task->status == queued && take([&] { return kitchen.taskStep(server, id, QStringLiteral("start"), {}, now); }))
+            if (task->status == queued && take([&] { return network_.tasks().taskStep(server, id, QStringLiteral("start"), {}, now); }))
                 return;
         }
         return;
@@ -287,7 +288,7 @@ void Scenario::workStation(const Station &station, const QDateTime &now, Change 
             const QString taskId = task->id, itemId = item.orderItemId;
             const int part = item.partNo;
             if (item.markedAt.isValid() && item.markedAt.msecsTo(now) >= cookMsOf(taskId + itemId + QString::number(part)) &&
-                take([&] { return kitchen.dishStep(server, taskId, itemId, part, QStringLiteral("ready"), {}, now); }))
+                take([&] { return network_.tasks().dishStep(server, taskId, itemId, part, QStringLiteral("ready"), {}, now); }))
                 return;
         }
     }
@@ -299,7 +300,7 @@ void Scenario::workStation(const Station &station, const QDateTime &now, Change 
                 continue;
             const QString taskId = task->id, itemId = item.orderItemId;
             const int part = item.partNo;
-            if (take([&] { return kitchen.dishStep(server, taskId, itemId, part, QStringLiteral("start"), {}, now); }))
+            if (take([&] { return network_.tasks().dishStep(server, taskId, itemId, part, QStringLiteral("start"), {}, now); }))
                 return;
         }
     }
@@ -339,13 +340,13 @@ void Scenario::workAssembly(const QDateTime &now, Change &change)
                 for (const OrderItem &item : order->items)
                     if (!item.checked)
                         lines.append(item.assemblyItemId);
-                change.merge(kitchen.startAssembly(server, orderId, now));
+                change.merge(network_.assembly().startAssembly(server, orderId, now));
                 for (const QString &line : lines)
-                    change.merge(kitchen.checkItem(server, orderId, line, true, now));
+                    change.merge(network_.assembly().checkItem(server, orderId, line, true, now));
                 return;
             }
             if (order->status == QLatin1String("ASSEMBLING") && waited >= pace_.assembleMs) {
-                change.merge(kitchen.readyForPickup(server, orderId, {}, now));
+                change.merge(network_.assembly().readyForPickup(server, orderId, {}, now));
                 return;
             }
         } catch (const ApiError &) {
@@ -369,7 +370,7 @@ void Scenario::work()
         if (order->status == QLatin1String("READY") && order->readyAt.msecsTo(now) >= pace_.pickupMs)
             due.append(order->id);
     for (const QString &orderId : due)
-        change.merge(kitchen.pickUp(orderId, now));
+        change.merge(network_.assembly().pickUp(orderId, now));
     kitchen.prune(now.addSecs(-3600));
     network_.publish(change);
     network_.persist();
@@ -387,7 +388,7 @@ void Scenario::seedStopList()
     Change change;
     for (const auto &entry : entries)
         if (const Product *product = kitchen.productByName(demo_.restaurantId, QString::fromUtf8(entry.name)))
-            kitchen.setAvailability(Actor::server(), product->variantId, true, QString::fromUtf8(entry.reason), &change);
+            network_.stopList().setAvailability(Actor::server(), product->variantId, true, QString::fromUtf8(entry.reason), &change);
     network_.publish(change);
     network_.persist();
 }

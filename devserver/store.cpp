@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace devserver {
 
@@ -167,10 +169,87 @@ private:
 };
 
 // ---- Tables ---------------------------------------------------------------------------------------------------
+// Each table is described once: its columns, each bound to a field of its record, so that the same description
+// writes a record's row and reads it back. A positioned table keeps the order records were made in ("position",
+// after the key); a table may have child rows (an order's lines), kept under their parent's key and position.
 
 struct Column {
     const char *name;
     const char *type;
+};
+
+// A column bound to a field of the record R: its value as written, and how the value read back is put in.
+template <typename R>
+struct Field {
+    Column column;
+    std::function<QVariant(const R &)> write;
+    std::function<void(R &, Reader &, int)> read;
+};
+
+// The columns of a record, in order (the key first), from its fields.
+template <typename R>
+struct Fields {
+    QList<Field<R>> list;
+
+    template <typename Value, typename Write, typename Read>
+    Fields &bind(const char *name, const char *type, Value R::*member, Write write, Read read)
+    {
+        list.append(Field<R>{{name, type}, [member, write](const R &r) { return QVariant(write(r.*member)); },
+                     [member, read](R &r, Reader &in, int c) { r.*member = read(in, c); }});
+        return *this;
+    }
+    Fields &add(const char *name, QString R::*m)
+    {
+        return bind(name, "TEXT", m, [](const QString &v) { return v; }, [](Reader &in, int c) { return in.text(c); });
+    }
+    Fields &add(const char *name, QByteArray R::*m)
+    {
+        return bind(name, "BLOB", m, [](const QByteArray &v) { return v; }, [](Reader &in, int c) { return in.bytes(c); });
+    }
+    Fields &add(const char *name, int R::*m)
+    {
+        return bind(name, "INTEGER", m, [](int v) { return number(v); }, [](Reader &in, int c) { return int(in.integer(c)); });
+    }
+    Fields &add(const char *name, qint64 R::*m)
+    {
+        return bind(name, "INTEGER", m, [](qint64 v) { return number(v); }, [](Reader &in, int c) { return in.integer(c); });
+    }
+    Fields &add(const char *name, bool R::*m)
+    {
+        return bind(name, "INTEGER", m, [](bool v) { return flag(v); }, [](Reader &in, int c) { return in.truth(c); });
+    }
+    Fields &add(const char *name, QDateTime R::*m)
+    {
+        return bind(name, "INTEGER", m, [](const QDateTime &v) { return timeValue(v); }, [](Reader &in, int c) { return in.time(c); });
+    }
+    Fields &add(const char *name, QStringList R::*m)
+    {
+        return bind(name, "TEXT", m, [](const QStringList &v) { return listValue(v); }, [](Reader &in, int c) { return in.list(c); });
+    }
+    Fields &add(const char *name, QList<QByteArray> R::*m)
+    {
+        return bind(name, "TEXT", m, [](const QList<QByteArray> &v) { return bytesListValue(v); },
+                    [](Reader &in, int c) { return in.bytesList(c); });
+    }
+    Fields &add(const char *name, QJsonObject R::*m)
+    {
+        return bind(name, "TEXT", m, [](const QJsonObject &v) { return QVariant(compact(v)); },
+                    [](Reader &in, int c) { return in.object(c); });
+    }
+    Fields &add(const char *name, Lateness R::*m)
+    {
+        return bind(name, "TEXT", m, [](const Lateness &v) { return latenessValue(v); }, [](Reader &in, int c) { return in.lateness(c); });
+    }
+};
+
+// What a load gathers before anything is handed to the network.
+struct Loaded {
+    KitchenRecords kitchen;
+    std::vector<Device> devices;
+    std::vector<Account> accounts;
+    QHash<QByteArray, Session> sessions;
+    QList<QPair<QByteArray, StoredReply>> replies;
+    QHash<QString, QString> meta;
 };
 
 struct Row {
@@ -179,222 +258,344 @@ struct Row {
     QList<QVariantList> children;  // one per child row, its parent's key and its position first
 };
 
+// Runs "SELECT columns FROM table ORDER BY order" and hands each row over with its key; false when it cannot, or
+// when a value is not of its kind.
+using ReadRows = std::function<bool(const char *table, const QList<Column> &columns, const QString &order,
+                                    const std::function<void(Reader &, const QByteArray &)> &take)>;
+
+// A table as the store works with it, whatever its record.
 struct Table {
     const char *name;
-    QList<Column> columns;   // the key first, then "position" when positioned
+    QList<Column> columns;  // the key first, then "position" when positioned
     bool positioned = true;
     const char *childName = nullptr;
-    QList<Column> childColumns;
+    QList<Column> childColumns;  // the parent's key and the position first
     std::function<QList<Row>(const Network &)> rows;
+    // Reads every row (and child row) into loaded, noting each key with its position.
+    std::function<bool(const ReadRows &, Loaded &, QHash<QByteArray, qint64> &)> load;
 };
 
-QByteArray keyOf(const QString &id)
+// The lines of a record kept in a child table (NoChild: none).
+struct NoChild {};
+template <typename R, typename C>
+struct Children {
+    const char *name;
+    const char *parentColumn;
+    QList<C> R::*items;
+    Fields<C> fields;
+};
+
+template <typename R>
+QList<Column> columnsOf(const Fields<R> &fields, const char *second)
 {
-    return id.toUtf8();
+    QList<Column> columns;
+    for (qsizetype i = 0; i < fields.list.size(); ++i) {
+        columns.append(fields.list.at(i).column);
+        if (i == 0 && second)
+            columns.append(Column{second, "INTEGER"});
+    }
+    return columns;
+}
+
+template <typename R>
+QVariantList valuesOf(const Fields<R> &fields, const R &record, bool positioned)
+{
+    QVariantList values;
+    for (qsizetype i = 0; i < fields.list.size(); ++i) {
+        values.append(fields.list.at(i).write(record));
+        if (i == 0 && positioned)
+            values.append(QVariant());
+    }
+    return values;
+}
+
+template <typename R>
+void readInto(const Fields<R> &fields, R &record, Reader &reader, bool positioned)
+{
+    for (qsizetype i = 0; i < fields.list.size(); ++i)
+        fields.list.at(i).read(record, reader, int(i == 0 || !positioned ? i : i + 1));
+}
+
+// The table of the records R: each(network, f) calls f on every record in order, take(loaded, record) keeps one
+// read back.
+template <typename R>
+struct Records {
+    const char *name;
+    bool positioned;
+    Fields<R> fields;
+    std::function<void(const Network &, const std::function<void(const R &)> &)> each;
+    std::function<void(Loaded &, R &&)> take;
+};
+
+template <typename R, typename C = NoChild>
+Table table(Records<R> spec, Children<R, C> children = {})
+{
+    Table t;
+    t.name = spec.name;
+    t.positioned = spec.positioned;
+    t.columns = columnsOf(spec.fields, spec.positioned ? "position" : nullptr);
+    if constexpr (!std::is_same_v<C, NoChild>) {
+        if (children.name) {
+            t.childName = children.name;
+            t.childColumns = {{children.parentColumn, "TEXT"}, {"position", "INTEGER"}};
+            t.childColumns.append(columnsOf(children.fields, nullptr));
+        }
+    }
+    t.rows = [spec, children](const Network &network) {
+        QList<Row> rows;
+        spec.each(network, [&](const R &record) {
+            Row row{spec.fields.list.first().write(record).toByteArray(), valuesOf(spec.fields, record, spec.positioned), {}};
+            if constexpr (!std::is_same_v<C, NoChild>) {
+                if (children.name) {
+                    const QList<C> &items = record.*(children.items);
+                    for (qsizetype i = 0; i < items.size(); ++i)
+                        row.children.append(QVariantList{row.values.first(), number(i)} +
+                                            valuesOf(children.fields, items.at(i), false));
+                }
+            }
+            rows.append(std::move(row));
+        });
+        return rows;
+    };
+    t.load = [spec, children, columns = t.columns, childColumns = t.childColumns](const ReadRows &read, Loaded &loaded, QHash<QByteArray, qint64> &positions) {
+        std::vector<R> records;
+        QHash<QByteArray, qsizetype> index;
+        const QString order = spec.positioned ? QStringLiteral("position") : QLatin1String(columns.first().name);
+        bool ok = read(spec.name, columns, order, [&](Reader &reader, const QByteArray &key) {
+            positions.insert(key, spec.positioned ? reader.integer(1) : 0);
+            R record;
+            readInto(spec.fields, record, reader, spec.positioned);
+            index.insert(key, qsizetype(records.size()));
+            records.push_back(std::move(record));
+        });
+        if constexpr (!std::is_same_v<C, NoChild>) {
+            if (children.name) {
+                ok = ok && read(children.name, childColumns,
+                                QStringLiteral("%1, position").arg(QLatin1String(children.parentColumn)),
+                                [&](Reader &reader, const QByteArray &key) {
+                                    const auto found = index.constFind(key);
+                                    if (found == index.constEnd())
+                                        return;  // a line of no record: dropped
+                                    C item;
+                                    for (qsizetype i = 0; i < children.fields.list.size(); ++i)
+                                        children.fields.list.at(i).read(item, reader, int(i + 2));
+                                    (records.at(*found).*(children.items)).append(item);
+                                });
+            }
+        }
+        for (R &record : records)
+            spec.take(loaded, std::move(record));
+        return ok;
+    };
+    return t;
+}
+
+// Rows that are not a record of their own.
+struct MetaRow {
+    QString key;
+    QString value;
+};
+struct NumberedRestaurant : Restaurant {
+    int nextNumber = 101;
+};
+struct SessionRow {
+    QByteArray tokenDigest;
+    QString accountId;
+    QString companyId;
+    QDateTime expiresAt;
+};
+struct ReplyRow {
+    QByteArray key;
+    QByteArray fingerprint;
+    int status = 200;
+    QByteArray body;
+};
+
+template <typename R>
+auto eachOf(const std::vector<std::unique_ptr<R>> &(KitchenModel::*records)() const)
+{
+    return [records](const Network &network, const std::function<void(const R &)> &f) {
+        for (const auto &record : (network.kitchen().*records)())
+            f(*record);
+    };
 }
 
 const QList<Table> &tables()
 {
     static const QList<Table> list{
-        {"meta", {{"key", "TEXT"}, {"value", "TEXT"}}, false, nullptr, {},
-         [](const Network &network) {
-             auto row = [](const char *key, const QString &value) {
-                 return Row{QByteArray(key), {QString::fromLatin1(key), value}, {}};
-             };
-             return QList<Row>{row("schema", QString::number(Store::schemaVersion)),
-                               row("kitchen_next_id", QString::number(network.kitchen().nextIdValue())),
-                               row("devices_next_id", QString::number(network.devices().nextIdValue())),
-                               row("accounts_next_id", QString::number(network.accounts().nextIdValue()))};
-         }},
-        {"companies",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"name", "TEXT"}, {"logo_url", "TEXT"}, {"code", "TEXT"},
-          {"former_codes", "TEXT"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const auto &c : network.kitchen().companies())
-                 rows.append({keyOf(c->id), {c->id, {}, c->name, c->logoUrl, c->code, listValue(c->formerCodes)}, {}});
-             return rows;
-         }},
-        {"restaurants",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"company_id", "TEXT"}, {"name", "TEXT"}, {"order_ready_by", "TEXT"},
-          {"devices_manage_stop_list", "INTEGER"}, {"edge_url", "TEXT"}, {"edge_fingerprint", "TEXT"},
-          {"next_number", "INTEGER"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const auto &r : network.kitchen().restaurants())
-                 rows.append({keyOf(r->id),
-                              {r->id, {}, r->companyId, r->name, r->orderReadyBy, flag(r->devicesManageStopList),
-                               r->edgeUrl, r->edgeFingerprint, number(network.kitchen().nextNumber(r->id))},
-                              {}});
-             return rows;
-         }},
-        {"stations",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"restaurant_id", "TEXT"}, {"name", "TEXT"}, {"marks", "TEXT"},
-          {"active", "INTEGER"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const auto &s : network.kitchen().stations())
-                 rows.append({keyOf(s->id), {s->id, {}, s->restaurantId, s->name, s->marks, flag(s->active)}, {}});
-             return rows;
-         }},
-        {"products",
-         {{"variant_id", "TEXT"}, {"position", "INTEGER"}, {"restaurant_id", "TEXT"}, {"name", "TEXT"},
-          {"category", "TEXT"}, {"station_id", "TEXT"}, {"modifiers", "TEXT"}, {"modifier_kinds", "TEXT"},
-          {"stopped", "INTEGER"}, {"stop_reason", "TEXT"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const auto &p : network.kitchen().products())
-                 rows.append({keyOf(p->variantId),
-                              {p->variantId, {}, p->restaurantId, p->name, p->category, p->stationId,
-                               listValue(p->modifiers), listValue(p->modifierKinds), flag(p->stopped), p->stopReason},
-                              {}});
-             return rows;
-         }},
-        {"assignments",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"restaurant_id", "TEXT"}, {"station_id", "TEXT"},
-          {"user_id", "TEXT"}, {"name", "TEXT"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const Assignment &a : network.kitchen().assignments())
-                 rows.append({keyOf(a.id), {a.id, {}, a.restaurantId, a.stationId, a.userId, a.name}, {}});
-             return rows;
-         }},
-        {"orders",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"restaurant_id", "TEXT"}, {"number", "INTEGER"},
-          {"order_type", "TEXT"}, {"source", "TEXT"}, {"timing", "TEXT"}, {"comment", "TEXT"}, {"priority", "INTEGER"},
-          {"status", "TEXT"}, {"created_at", "INTEGER"}, {"promised_at", "INTEGER"}, {"promised_ready_at", "INTEGER"},
-          {"ready_at", "INTEGER"}, {"picked_up_at", "INTEGER"}, {"cancelled_at", "INTEGER"},
-          {"courier_arrived_at", "INTEGER"}, {"cancel_reason", "TEXT"}, {"override_reason", "TEXT"},
-          {"override_by", "TEXT"}, {"task_ids", "TEXT"}, {"forced", "TEXT"}},
-         true, "order_items",
-         {{"order_id", "TEXT"}, {"position", "INTEGER"}, {"id", "TEXT"}, {"assembly_item_id", "TEXT"},
-          {"product_id", "TEXT"}, {"station_id", "TEXT"}, {"name", "TEXT"}, {"quantity", "INTEGER"},
-          {"checked", "INTEGER"}},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const auto &o : network.kitchen().orders()) {
-                 Row row{keyOf(o->id),
-                         {o->id, {}, o->restaurantId, number(o->number), o->orderType, o->source, o->timing, o->comment,
-                          number(o->priority), o->status, timeValue(o->createdAt), timeValue(o->promisedAt),
-                          timeValue(o->promisedReadyAt), timeValue(o->readyAt), timeValue(o->pickedUpAt),
-                          timeValue(o->cancelledAt), timeValue(o->courierArrivedAt), o->cancelReason, o->overrideReason,
-                          o->overrideBy, listValue(o->taskIds), latenessValue(o->forced)},
-                         {}};
-                 for (qsizetype i = 0; i < o->items.size(); ++i) {
-                     const OrderItem &item = o->items.at(i);
-                     row.children.append({o->id, number(i), item.id, item.assemblyItemId, item.productId, item.stationId,
-                                          item.name, number(item.quantity), flag(item.checked)});
-                 }
-                 rows.append(row);
-             }
-             return rows;
-         }},
-        {"tasks",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"order_id", "TEXT"}, {"station_id", "TEXT"},
-          {"restaurant_id", "TEXT"}, {"status", "TEXT"}, {"planned_start_at", "INTEGER"}, {"hold_until", "INTEGER"},
-          {"created_at", "INTEGER"}, {"started_at", "INTEGER"}, {"ready_at", "INTEGER"}, {"ready_undo_until", "INTEGER"},
-          {"cancelled_at", "INTEGER"}, {"remake_of", "TEXT"}, {"remake_reason", "TEXT"}, {"cancel_reason", "TEXT"},
-          {"problem_reason", "TEXT"}, {"problem_comment", "TEXT"}, {"status_before_problem", "TEXT"},
-          {"forced", "TEXT"}},
-         true, "task_items",
-         {{"task_id", "TEXT"}, {"position", "INTEGER"}, {"order_item_id", "TEXT"}, {"part_no", "INTEGER"},
-          {"name", "TEXT"}, {"quantity", "INTEGER"}, {"modifiers", "TEXT"}, {"modifier_kinds", "TEXT"},
-          {"comment", "TEXT"}, {"status", "TEXT"}, {"marked_at", "INTEGER"}},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const auto &t : network.kitchen().tasks()) {
-                 Row row{keyOf(t->id),
-                         {t->id, {}, t->orderId, t->stationId, t->restaurantId, t->status, timeValue(t->plannedStartAt),
-                          timeValue(t->holdUntil), timeValue(t->createdAt), timeValue(t->startedAt),
-                          timeValue(t->readyAt), timeValue(t->readyUndoUntil), timeValue(t->cancelledAt), t->remakeOf,
-                          t->remakeReason, t->cancelReason, t->problemReason, t->problemComment,
-                          t->statusBeforeProblem, latenessValue(t->forced)},
-                         {}};
-                 for (qsizetype i = 0; i < t->items.size(); ++i) {
-                     const TaskItem &item = t->items.at(i);
-                     row.children.append({t->id, number(i), item.orderItemId, number(item.partNo), item.name,
-                                          number(item.quantity), listValue(item.modifiers),
-                                          listValue(item.modifierKinds), item.comment, item.status,
-                                          timeValue(item.markedAt)});
-                 }
-                 rows.append(row);
-             }
-             return rows;
-         }},
-        {"devices",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"kind", "TEXT"}, {"restaurant_id", "TEXT"}, {"station_id", "TEXT"},
-          {"name", "TEXT"}, {"token_digest", "BLOB"}, {"bound", "INTEGER"}, {"bound_at", "INTEGER"},
-          {"screen_theme", "TEXT"}, {"ready_undo_seconds", "INTEGER"}, {"overrides", "TEXT"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const auto &d : network.devices().records())
-                 rows.append({keyOf(d->id),
-                              {d->id, {}, d->kind, d->restaurantId, d->stationId, d->name, d->tokenDigest, flag(d->bound),
-                               timeValue(d->boundAt), d->screenTheme, number(d->readyUndoSeconds), compact(d->overrides)},
-                              {}});
-             return rows;
-         }},
-        {"accounts",
-         {{"id", "TEXT"}, {"position", "INTEGER"}, {"phone", "TEXT"}, {"login", "TEXT"}, {"display_name", "TEXT"},
-          {"salt", "BLOB"}, {"password_hash", "BLOB"}, {"iterations", "INTEGER"}, {"permissions", "TEXT"},
-          {"company_ids", "TEXT"}, {"totp_required", "INTEGER"}, {"totp_secret", "BLOB"},
-          {"last_totp_counter", "INTEGER"}, {"backup_code_hashes", "TEXT"}, {"must_change_password", "INTEGER"},
-          {"failed_attempts", "INTEGER"}, {"locked_until", "INTEGER"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const Account *a : network.accounts().all())
-                 rows.append({keyOf(a->id),
-                              {a->id, {}, a->phone, a->login, a->displayName, a->salt, a->passwordHash,
-                               number(a->iterations), listValue(a->permissions), listValue(a->companyIds),
-                               flag(a->totpRequired), a->totpSecret, number(a->lastTotpCounter),
-                               bytesListValue(a->backupCodeHashes), flag(a->mustChangePassword),
-                               number(a->failedAttempts), timeValue(a->lockedUntil)},
-                              {}});
-             return rows;
-         }},
-        {"sessions",
-         {{"token_digest", "BLOB"}, {"account_id", "TEXT"}, {"company_id", "TEXT"}, {"expires_at", "INTEGER"}},
-         false, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             const QHash<QByteArray, Session> &sessions = network.accounts().sessions();
-             for (auto it = sessions.begin(); it != sessions.end(); ++it)
-                 rows.append({it.key(), {it.key(), it->accountId, it->companyId, timeValue(it->expiresAt)}, {}});
-             return rows;
-         }},
-        {"stored_replies",
-         {{"key", "BLOB"}, {"position", "INTEGER"}, {"fingerprint", "BLOB"}, {"status", "INTEGER"}, {"body", "BLOB"}},
-         true, nullptr, {},
-         [](const Network &network) {
-             QList<Row> rows;
-             for (const QByteArray &key : network.storedReplyKeys()) {
-                 const auto reply = network.storedReply(key);
-                 if (reply)
-                     rows.append({key, {key, {}, reply->fingerprint, number(reply->status), reply->body}, {}});
-             }
-             return rows;
-         }},
+        table(Records<MetaRow>{
+            "meta", false, Fields<MetaRow>{}.add("key", &MetaRow::key).add("value", &MetaRow::value),
+            [](const Network &network, const std::function<void(const MetaRow &)> &f) {
+                f({QStringLiteral("schema"), QString::number(Store::schemaVersion)});
+                f({QStringLiteral("kitchen_next_id"), QString::number(network.kitchen().nextIdValue())});
+                f({QStringLiteral("devices_next_id"), QString::number(network.devices().nextIdValue())});
+                f({QStringLiteral("accounts_next_id"), QString::number(network.accounts().nextIdValue())});
+            },
+            [](Loaded &loaded, MetaRow &&row) { loaded.meta.insert(row.key, row.value); }}),
+        table(Records<Company>{
+            "companies", true,
+            Fields<Company>{}.add("id", &Company::id).add("name", &Company::name).add("logo_url", &Company::logoUrl)
+                .add("code", &Company::code).add("former_codes", &Company::formerCodes),
+            eachOf(&KitchenModel::companies),
+            [](Loaded &loaded, Company &&record) { loaded.kitchen.companies.push_back(std::move(record)); }}),
+        table(Records<NumberedRestaurant>{
+            "restaurants", true,
+            Fields<NumberedRestaurant>{}.add("id", &Restaurant::id).add("company_id", &Restaurant::companyId)
+                .add("name", &Restaurant::name).add("order_ready_by", &Restaurant::orderReadyBy)
+                .add("devices_manage_stop_list", &Restaurant::devicesManageStopList)
+                .add("edge_url", &Restaurant::edgeUrl).add("edge_fingerprint", &Restaurant::edgeFingerprint)
+                .add("next_number", &NumberedRestaurant::nextNumber),
+            [](const Network &network, const std::function<void(const NumberedRestaurant &)> &f) {
+                for (const auto &restaurant : network.kitchen().restaurants())
+                    f({*restaurant, network.kitchen().nextNumber(restaurant->id)});
+            },
+            [](Loaded &loaded, NumberedRestaurant &&record) {
+                loaded.kitchen.nextNumbers.insert(record.id, record.nextNumber);
+                loaded.kitchen.restaurants.push_back(std::move(record));
+            }}),
+        table(Records<Station>{
+            "stations", true,
+            Fields<Station>{}.add("id", &Station::id).add("restaurant_id", &Station::restaurantId)
+                .add("name", &Station::name).add("marks", &Station::marks).add("active", &Station::active),
+            eachOf(&KitchenModel::stations),
+            [](Loaded &loaded, Station &&record) { loaded.kitchen.stations.push_back(std::move(record)); }}),
+        table(Records<Product>{
+            "products", true,
+            Fields<Product>{}.add("variant_id", &Product::variantId).add("restaurant_id", &Product::restaurantId)
+                .add("name", &Product::name).add("category", &Product::category).add("station_id", &Product::stationId)
+                .add("modifiers", &Product::modifiers).add("modifier_kinds", &Product::modifierKinds)
+                .add("stopped", &Product::stopped).add("stop_reason", &Product::stopReason),
+            eachOf(&KitchenModel::products),
+            [](Loaded &loaded, Product &&record) { loaded.kitchen.products.push_back(std::move(record)); }}),
+        table(Records<Assignment>{
+            "assignments", true,
+            Fields<Assignment>{}.add("id", &Assignment::id).add("restaurant_id", &Assignment::restaurantId)
+                .add("station_id", &Assignment::stationId).add("user_id", &Assignment::userId)
+                .add("name", &Assignment::name),
+            [](const Network &network, const std::function<void(const Assignment &)> &f) {
+                for (const Assignment &assignment : network.kitchen().assignments())
+                    f(assignment);
+            },
+            [](Loaded &loaded, Assignment &&record) { loaded.kitchen.assignments.append(std::move(record)); }}),
+        table(Records<Order>{
+                  "orders", true,
+                  Fields<Order>{}.add("id", &Order::id).add("restaurant_id", &Order::restaurantId)
+                      .add("number", &Order::number).add("order_type", &Order::orderType).add("source", &Order::source)
+                      .add("timing", &Order::timing).add("comment", &Order::comment).add("priority", &Order::priority)
+                      .add("status", &Order::status).add("created_at", &Order::createdAt)
+                      .add("promised_at", &Order::promisedAt).add("promised_ready_at", &Order::promisedReadyAt)
+                      .add("ready_at", &Order::readyAt).add("picked_up_at", &Order::pickedUpAt)
+                      .add("cancelled_at", &Order::cancelledAt).add("courier_arrived_at", &Order::courierArrivedAt)
+                      .add("cancel_reason", &Order::cancelReason).add("override_reason", &Order::overrideReason)
+                      .add("override_by", &Order::overrideBy).add("task_ids", &Order::taskIds)
+                      .add("forced", &Order::forced),
+                  eachOf(&KitchenModel::orders),
+                  [](Loaded &loaded, Order &&record) { loaded.kitchen.orders.push_back(std::move(record)); }},
+              Children<Order, OrderItem>{
+                  "order_items", "order_id", &Order::items,
+                  Fields<OrderItem>{}.add("id", &OrderItem::id).add("assembly_item_id", &OrderItem::assemblyItemId)
+                      .add("product_id", &OrderItem::productId).add("station_id", &OrderItem::stationId)
+                      .add("name", &OrderItem::name).add("quantity", &OrderItem::quantity)
+                      .add("checked", &OrderItem::checked)}),
+        table(Records<Task>{
+                  "tasks", true,
+                  Fields<Task>{}.add("id", &Task::id).add("order_id", &Task::orderId).add("station_id", &Task::stationId)
+                      .add("restaurant_id", &Task::restaurantId).add("status", &Task::status)
+                      .add("planned_start_at", &Task::plannedStartAt).add("hold_until", &Task::holdUntil)
+                      .add("created_at", &Task::createdAt).add("started_at", &Task::startedAt)
+                      .add("ready_at", &Task::readyAt).add("ready_undo_until", &Task::readyUndoUntil)
+                      .add("cancelled_at", &Task::cancelledAt).add("remake_of", &Task::remakeOf)
+                      .add("remake_reason", &Task::remakeReason).add("cancel_reason", &Task::cancelReason)
+                      .add("problem_reason", &Task::problemReason).add("problem_comment", &Task::problemComment)
+                      .add("status_before_problem", &Task::statusBeforeProblem).add("forced", &Task::forced),
+                  eachOf(&KitchenModel::tasks),
+                  [](Loaded &loaded, Task &&record) { loaded.kitchen.tasks.push_back(std::move(record)); }},
+              Children<Task, TaskItem>{
+                  "task_items", "task_id", &Task::items,
+                  Fields<TaskItem>{}.add("order_item_id", &TaskItem::orderItemId).add("part_no", &TaskItem::partNo)
+                      .add("name", &TaskItem::name).add("quantity", &TaskItem::quantity)
+                      .add("modifiers", &TaskItem::modifiers).add("modifier_kinds", &TaskItem::modifierKinds)
+                      .add("comment", &TaskItem::comment).add("status", &TaskItem::status)
+                      .add("marked_at", &TaskItem::markedAt)}),
+        table(Records<Device>{
+            "devices", true,
+            Fields<Device>{}.add("id", &Device::id).add("kind", &Device::kind).add("restaurant_id", &Device::restaurantId)
+                .add("station_id", &Device::stationId).add("name", &Device::name)
+                .add("token_digest", &Device::tokenDigest).add("bound", &Device::bound).add("bound_at", &Device::boundAt)
+                .add("screen_theme", &Device::screenTheme).add("ready_undo_seconds", &Device::readyUndoSeconds)
+                .add("overrides", &Device::overrides),
+            [](const Network &network, const std::function<void(const Device &)> &f) {
+                for (const auto &device : network.devices().records())
+                    f(*device);
+            },
+            [](Loaded &loaded, Device &&record) { loaded.devices.push_back(std::move(record)); }}),
+        table(Records<Account>{
+            "accounts", true,
+            Fields<Account>{}.add("id", &Account::id).add("phone", &Account::phone).add("login", &Account::login)
+                .add("display_name", &Account::displayName).add("salt", &Account::salt)
+                .add("password_hash", &Account::passwordHash).add("iterations", &Account::iterations)
+                .add("permissions", &Account::permissions).add("company_ids", &Account::companyIds)
+                .add("totp_required", &Account::totpRequired).add("totp_secret", &Account::totpSecret)
+                .add("last_totp_counter", &Account::lastTotpCounter)
+                .add("backup_code_hashes", &Account::backupCodeHashes)
+                .add("must_change_password", &Account::mustChangePassword)
+                .add("failed_attempts", &Account::failedAttempts).add("locked_until", &Account::lockedUntil),
+            [](const Network &network, const std::function<void(const Account &)> &f) {
+                for (const Account *account : network.accounts().all())
+                    f(*account);
+            },
+            [](Loaded &loaded, Account &&record) { loaded.accounts.push_back(std::move(record)); }}),
+        table(Records<SessionRow>{
+            "sessions", false,
+            Fields<SessionRow>{}.add("token_digest", &SessionRow::tokenDigest).add("account_id", &SessionRow::accountId)
+                .add("company_id", &SessionRow::companyId).add("expires_at", &SessionRow::expiresAt),
+            [](const Network &network, const std::function<void(const SessionRow &)> &f) {
+                const QHash<QByteArray, Session> &sessions = network.accounts().sessions();
+                for (auto it = sessions.begin(); it != sessions.end(); ++it)
+                    f({it.key(), it->accountId, it->companyId, it->expiresAt});
+            },
+            [](Loaded &loaded, SessionRow &&row) {
+                loaded.sessions.insert(row.tokenDigest, Session{row.accountId, row.companyId, row.expiresAt});
+            }}),
+        table(Records<ReplyRow>{
+            "stored_replies", true,
+            Fields<ReplyRow>{}.add("key", &ReplyRow::key).add("fingerprint", &ReplyRow::fingerprint)
+                .add("status", &ReplyRow::status).add("body", &ReplyRow::body),
+            [](const Network &network, const std::function<void(const ReplyRow &)> &f) {
+                for (const QByteArray &key : network.storedReplyKeys())
+                    if (const auto reply = network.storedReply(key))
+                        f({key, reply->fingerprint, reply->status, reply->body});
+            },
+            [](Loaded &loaded, ReplyRow &&row) {
+                loaded.replies.append({row.key, StoredReply{row.fingerprint, row.status, row.body}});
+            }}),
     };
     return list;
 }
 
-const QList<Column> eventColumns{{"seq", "INTEGER"},       {"client_event_id", "TEXT"}, {"device_id", "TEXT"},
-                                        {"task_id", "TEXT"},      {"step", "TEXT"},            {"offline", "INTEGER"},
-                                        {"occurred_at", "TEXT"},  {"applied_at", "INTEGER"},   {"body", "TEXT"}};
+// The applied kitchen events: only ever appended (or written afresh when the list was cut), read in their order.
+const Fields<AppliedEvent> &eventFields()
+{
+    static const Fields<AppliedEvent> fields =
+        Fields<AppliedEvent>{}.add("seq", &AppliedEvent::seq).add("client_event_id", &AppliedEvent::clientEventId)
+            .add("device_id", &AppliedEvent::deviceId).add("task_id", &AppliedEvent::taskId)
+            .add("step", &AppliedEvent::step).add("offline", &AppliedEvent::offline)
+            .add("occurred_at", &AppliedEvent::occurredAt).add("applied_at", &AppliedEvent::appliedAt)
+            .add("body", &AppliedEvent::body);
+    return fields;
+}
+
+const QList<Column> &eventColumns()
+{
+    static const QList<Column> columns = columnsOf(eventFields(), nullptr);
+    return columns;
+}
 
 QVariantList eventValues(const AppliedEvent &event)
 {
-    return {number(event.seq),    event.clientEventId,         event.deviceId,
-            event.taskId,         event.step,                  flag(event.offline),
-            event.occurredAt,     timeValue(event.appliedAt),  compact(event.body)};
+    return valuesOf(eventFields(), event, false);
 }
+
 
 QString columnNames(const QList<Column> &columns)
 {
@@ -594,7 +795,7 @@ bool Store::createSchema(QString *error)
             statements.append(createTable(table.childName, table.childColumns,
                                           QStringLiteral("%1, position").arg(QLatin1String(table.childColumns.first().name))));
     }
-    statements.append(createTable("applied_events", eventColumns, QStringLiteral("seq")));
+    statements.append(createTable("applied_events", eventColumns(), QStringLiteral("seq")));
     statements.append(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS applied_events_by_id ON applied_events (client_event_id)"));
     for (const QString &statement : statements) {
         if (!query.exec(statement)) {
@@ -607,18 +808,12 @@ bool Store::createSchema(QString *error)
 
 bool Store::load(Network &network, QString *error)
 {
-    KitchenRecords kitchen;
-    std::vector<Device> devices;
+    Loaded loaded;
     QList<AppliedEvent> events;
-    std::vector<Account> accounts;
-    QHash<QByteArray, Session> sessions;
-    QList<QPair<QByteArray, StoredReply>> replies;
-    QHash<QString, QString> meta;
     QHash<QString, QHash<QByteArray, qint64>> positions;  // per table: every key in the database, with its position
-    QHash<QByteArray, qsizetype> orderIndex, taskIndex;
 
-    auto read = [&](const char *table, const QList<Column> &columns, const QString &order,
-                    const std::function<void(Reader &, const QByteArray &)> &take) {
+    const ReadRows read = [&](const char *table, const QList<Column> &columns, const QString &order,
+                              const std::function<void(Reader &, const QByteArray &)> &take) {
         QSqlQuery query(db_);
         query.setForwardOnly(true);
         if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columnNames(columns), QLatin1String(table), order))) {
@@ -627,8 +822,7 @@ bool Store::load(Network &network, QString *error)
         }
         while (query.next()) {
             Reader reader(query, table);
-            const QByteArray key = query.value(0).toByteArray();
-            take(reader, key);
+            take(reader, query.value(0).toByteArray());
             if (!reader.problem.isEmpty()) {
                 *error = failure(QStringLiteral("the database is damaged: %1").arg(reader.problem));
                 return false;
@@ -636,193 +830,15 @@ bool Store::load(Network &network, QString *error)
         }
         return true;
     };
-    auto position = [&positions](const char *table) {
-        return [&positions, table](Reader &r, const QByteArray &key) { positions[QLatin1String(table)].insert(key, r.integer(1)); };
-    };
-
-    const QList<Table> &all = tables();
-    auto tableNamed = [&all](const char *name) -> const Table & {
-        for (const Table &table : all)
-            if (qstrcmp(table.name, name) == 0)
-                return table;
-        Q_UNREACHABLE();
-    };
-    bool ok = read("meta", tableNamed("meta").columns, QStringLiteral("key"), [&](Reader &r, const QByteArray &key) {
-        meta.insert(QString::fromUtf8(key), r.text(1));
-        positions[QStringLiteral("meta")].insert(key, 0);
-    });
-    ok = ok && read("companies", tableNamed("companies").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("companies")(r, key);
-        kitchen.companies.push_back({r.text(0), r.text(2), r.text(3), r.text(4), r.list(5)});
-    });
-    ok = ok && read("restaurants", tableNamed("restaurants").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("restaurants")(r, key);
-        kitchen.restaurants.push_back({r.text(0), r.text(2), r.text(3), r.text(4), r.truth(5), r.text(6), r.text(7)});
-        kitchen.nextNumbers.insert(r.text(0), int(r.integer(8)));
-    });
-    ok = ok && read("stations", tableNamed("stations").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("stations")(r, key);
-        kitchen.stations.push_back({r.text(0), r.text(2), r.text(3), r.text(4), r.truth(5)});
-    });
-    ok = ok && read("products", tableNamed("products").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("products")(r, key);
-        Product p;
-        p.variantId = r.text(0);
-        p.restaurantId = r.text(2);
-        p.name = r.text(3);
-        p.category = r.text(4);
-        p.stationId = r.text(5);
-        p.modifiers = r.list(6);
-        p.modifierKinds = r.list(7);
-        p.stopped = r.truth(8);
-        p.stopReason = r.text(9);
-        kitchen.products.push_back(std::move(p));
-    });
-    ok = ok && read("assignments", tableNamed("assignments").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("assignments")(r, key);
-        kitchen.assignments.append({r.text(0), r.text(2), r.text(3), r.text(4), r.text(5)});
-    });
-    ok = ok && read("orders", tableNamed("orders").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("orders")(r, key);
-        Order o;
-        o.id = r.text(0);
-        o.restaurantId = r.text(2);
-        o.number = int(r.integer(3));
-        o.orderType = r.text(4);
-        o.source = r.text(5);
-        o.timing = r.text(6);
-        o.comment = r.text(7);
-        o.priority = int(r.integer(8));
-        o.status = r.text(9);
-        o.createdAt = r.time(10);
-        o.promisedAt = r.time(11);
-        o.promisedReadyAt = r.time(12);
-        o.readyAt = r.time(13);
-        o.pickedUpAt = r.time(14);
-        o.cancelledAt = r.time(15);
-        o.courierArrivedAt = r.time(16);
-        o.cancelReason = r.text(17);
-        o.overrideReason = r.text(18);
-        o.overrideBy = r.text(19);
-        o.taskIds = r.list(20);
-        o.forced = r.lateness(21);
-        orderIndex.insert(key, qsizetype(kitchen.orders.size()));
-        kitchen.orders.push_back(std::move(o));
-    });
-    ok = ok && read("order_items", tableNamed("orders").childColumns, QStringLiteral("order_id, position"), [&](Reader &r, const QByteArray &key) {
-        const auto found = orderIndex.constFind(key);
-        if (found == orderIndex.constEnd())
-            return;  // an item of no order: dropped
-        OrderItem item;
-        item.id = r.text(2);
-        item.assemblyItemId = r.text(3);
-        item.productId = r.text(4);
-        item.stationId = r.text(5);
-        item.name = r.text(6);
-        item.quantity = int(r.integer(7));
-        item.checked = r.truth(8);
-        kitchen.orders.at(*found).items.append(item);
-    });
-    ok = ok && read("tasks", tableNamed("tasks").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("tasks")(r, key);
-        Task t;
-        t.id = r.text(0);
-        t.orderId = r.text(2);
-        t.stationId = r.text(3);
-        t.restaurantId = r.text(4);
-        t.status = r.text(5);
-        t.plannedStartAt = r.time(6);
-        t.holdUntil = r.time(7);
-        t.createdAt = r.time(8);
-        t.startedAt = r.time(9);
-        t.readyAt = r.time(10);
-        t.readyUndoUntil = r.time(11);
-        t.cancelledAt = r.time(12);
-        t.remakeOf = r.text(13);
-        t.remakeReason = r.text(14);
-        t.cancelReason = r.text(15);
-        t.problemReason = r.text(16);
-        t.problemComment = r.text(17);
-        t.statusBeforeProblem = r.text(18);
-        t.forced = r.lateness(19);
-        taskIndex.insert(key, qsizetype(kitchen.tasks.size()));
-        kitchen.tasks.push_back(std::move(t));
-    });
-    ok = ok && read("task_items", tableNamed("tasks").childColumns, QStringLiteral("task_id, position"), [&](Reader &r, const QByteArray &key) {
-        const auto found = taskIndex.constFind(key);
-        if (found == taskIndex.constEnd())
-            return;
-        TaskItem item;
-        item.orderItemId = r.text(2);
-        item.partNo = int(r.integer(3));
-        item.name = r.text(4);
-        item.quantity = int(r.integer(5));
-        item.modifiers = r.list(6);
-        item.modifierKinds = r.list(7);
-        item.comment = r.text(8);
-        item.status = r.text(9);
-        item.markedAt = r.time(10);
-        kitchen.tasks.at(*found).items.append(item);
-    });
-    ok = ok && read("devices", tableNamed("devices").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("devices")(r, key);
-        Device d;
-        d.id = r.text(0);
-        d.kind = r.text(2);
-        d.restaurantId = r.text(3);
-        d.stationId = r.text(4);
-        d.name = r.text(5);
-        d.tokenDigest = r.bytes(6);
-        d.bound = r.truth(7);
-        d.boundAt = r.time(8);
-        d.screenTheme = r.text(9);
-        d.readyUndoSeconds = int(r.integer(10));
-        d.overrides = r.object(11);
-        devices.push_back(std::move(d));
-    });
-    ok = ok && read("applied_events", eventColumns, QStringLiteral("seq"), [&](Reader &r, const QByteArray &) {
+    for (const Table &table : tables())
+        if (!table.load(read, loaded, positions[QLatin1String(table.name)]))
+            return false;
+    const bool eventsRead = read("applied_events", eventColumns(), QStringLiteral("seq"), [&](Reader &r, const QByteArray &) {
         AppliedEvent event;
-        event.seq = r.integer(0);
-        event.clientEventId = r.text(1);
-        event.deviceId = r.text(2);
-        event.taskId = r.text(3);
-        event.step = r.text(4);
-        event.offline = r.truth(5);
-        event.occurredAt = r.text(6);
-        event.appliedAt = r.time(7);
-        event.body = r.object(8);
+        readInto(eventFields(), event, r, false);
         events.append(event);
     });
-    ok = ok && read("accounts", tableNamed("accounts").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("accounts")(r, key);
-        Account a;
-        a.id = r.text(0);
-        a.phone = r.text(2);
-        a.login = r.text(3);
-        a.displayName = r.text(4);
-        a.salt = r.bytes(5);
-        a.passwordHash = r.bytes(6);
-        a.iterations = int(r.integer(7));
-        a.permissions = r.list(8);
-        a.companyIds = r.list(9);
-        a.totpRequired = r.truth(10);
-        a.totpSecret = r.bytes(11);
-        a.lastTotpCounter = r.integer(12);
-        a.backupCodeHashes = r.bytesList(13);
-        a.mustChangePassword = r.truth(14);
-        a.failedAttempts = int(r.integer(15));
-        a.lockedUntil = r.time(16);
-        accounts.push_back(std::move(a));
-    });
-    ok = ok && read("sessions", tableNamed("sessions").columns, QStringLiteral("token_digest"), [&](Reader &r, const QByteArray &key) {
-        positions[QStringLiteral("sessions")].insert(key, 0);
-        sessions.insert(key, Session{r.text(1), r.text(2), r.time(3)});
-    });
-    ok = ok && read("stored_replies", tableNamed("stored_replies").columns, QStringLiteral("position"), [&](Reader &r, const QByteArray &key) {
-        position("stored_replies")(r, key);
-        replies.append({key, StoredReply{r.bytes(2), int(r.integer(3)), r.bytes(4)}});
-    });
-    if (!ok)
+    if (!eventsRead)
         return false;
     for (int i = 0; i < events.size(); ++i) {
         if (events.at(i).seq != i + 1) {
@@ -830,16 +846,16 @@ bool Store::load(Network &network, QString *error)
             return false;
         }
     }
-    auto counter = [&meta](const char *key) { return meta.value(QLatin1String(key)).toULongLong(); };
-    kitchen.nextId = counter("kitchen_next_id");
+    auto counter = [&loaded](const char *key) { return loaded.meta.value(QLatin1String(key)).toULongLong(); };
+    loaded.kitchen.nextId = counter("kitchen_next_id");
     QString why;
-    if (!network.kitchen().restore(std::move(kitchen), &why)) {
+    if (!network.kitchen().restore(std::move(loaded.kitchen), &why)) {
         *error = failure(QStringLiteral("the database is damaged: %1").arg(why));
         return false;
     }
-    network.devices().restore(std::move(devices), events, counter("devices_next_id"));
-    network.accounts().restore(std::move(accounts), std::move(sessions), counter("accounts_next_id"));
-    network.restoreReplies(replies);
+    network.devices().restore(std::move(loaded.devices), events, counter("devices_next_id"));
+    network.accounts().restore(std::move(loaded.accounts), std::move(loaded.sessions), counter("accounts_next_id"));
+    network.restoreReplies(loaded.replies);
 
     // What is saved now: the network as it came out (so the next save writes only what changes), and every other
     // key the database holds (so that the next save removes what the network left out, such as expired sessions).
@@ -963,7 +979,7 @@ bool Store::save(const Network &network, QString *error)
     if (rewriteEvents && !exec(QStringLiteral("DELETE FROM applied_events"), {}, &why))
         return fail();
     for (qsizetype i = firstEvent; i < events.size(); ++i)
-        if (!exec(insertInto("applied_events", eventColumns, false), eventValues(events.at(i)), &why))
+        if (!exec(insertInto("applied_events", eventColumns(), false), eventValues(events.at(i)), &why))
             return fail();
     if (!db_.commit()) {
         why = sqlText(db_.lastError());

@@ -8,6 +8,10 @@
 #ifdef _WIN32
 #include "win/qt/dpapi_secure_store.h"
 #include "win/qt/windows_host.h"
+#include "win/host_startup.h"
+
+#include <string>
+#include <vector>
 
 #include <windows.h>
 #else
@@ -65,6 +69,23 @@ int main(int argc, char **argv)
     // host's DPAPI file store.
     (void)argc;
     (void)argv;
+    // The commands that need no window (help, version, a support bundle, a refusal) run before the
+    // host's start-up: on the console that started the program, even while another copy runs.
+    {
+        std::vector<std::string> arguments = kds::win::processArguments();
+        arguments.insert(arguments.begin(), kds::win::modulePathUtf8());
+        std::vector<char *> args;
+        for (std::string &argument : arguments)
+            args.push_back(argument.data());
+        args.push_back(nullptr);
+        const int count = static_cast<int>(arguments.size());
+        if (kdsIsConsoleCommand(count, args.data())) {
+            kds::win::attachConsole();
+            KdsPlatform platform;
+            platform.secureStore = [] { return std::unique_ptr<SecureStore>(std::make_unique<DpapiSecureStore>()); };
+            return leave(kdsConsoleCommand(count, args.data(), platform));
+        }
+    }
     return leave(runWindowsHost([](int hostArgc, char **hostArgv) {
         KdsPlatform platform;
         platform.secureStore = [] { return std::unique_ptr<SecureStore>(std::make_unique<DpapiSecureStore>()); };

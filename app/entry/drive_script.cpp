@@ -1,5 +1,7 @@
 #include "app/entry/drive_script.h"
 
+#include "kit/diag/diag_log.h"
+
 #include "kit/controls/kelmar_window.h"
 
 #include <QCoreApplication>
@@ -37,8 +39,7 @@ bool matches(const QString &objectName, const QString &name)
 
 void say(const QString &text)
 {
-    std::fprintf(stderr, "KDS: drive %s\n", qPrintable(text));
-    std::fflush(stderr);
+    DiagLog::info(QStringLiteral("KDS: drive ") + text);
 }
 
 } // namespace
@@ -76,7 +77,9 @@ QCoro::Task<void> DriveScript::run()
     for (const QString &line : m_steps) {
         const bool done = co_await step(line);
         if (!done) {
-            std::fprintf(stderr, "KDS: drive failed: %s\n", qPrintable(line));
+            // What a failed typing step typed is not repeated.
+            const QString shown = line.startsWith(QLatin1String("type ")) ? line.section(u' ', 0, 1) : line;
+            DiagLog::info(QStringLiteral("KDS: drive failed: ") + shown);
             QCoreApplication::exit(3);
             co_return;
         }
@@ -119,7 +122,7 @@ QCoro::Task<bool> DriveScript::step(QString line)
         QCoreApplication::exit(0);
         co_return true;
     }
-    std::fprintf(stderr, "KDS: drive: not a step\n");
+    DiagLog::info(QStringLiteral("KDS: drive: not a step"));
     co_return false;
 }
 

@@ -17,5 +17,11 @@ struct KdsPlatform
 // starts it again; no other exit code means that.
 inline constexpr int kdsRestartExitCode = 75;
 
-// The program's entry: builds the long-lived objects in order, shows the root and starts the controller.
+// Commands of the command line that need no window: --help, --version, --support-bundle, and a
+// command line that is refused (exit code 2 with the reason). The host asks first, so that these
+// run without a display, a console window's set-up or the one-copy rule.
+bool kdsIsConsoleCommand(int argc, char **argv);
+int kdsConsoleCommand(int argc, char **argv, const KdsPlatform &platform = {});
+
+// The program's entry (it runs the console commands above itself too): builds the long-lived objects in order, shows the root and starts the controller.
 int kdsMain(int argc, char **argv, const KdsPlatform &platform = {});

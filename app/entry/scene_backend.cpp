@@ -72,6 +72,9 @@ void watchMessages(QtMsgType type, const QMessageLogContext &context, const QStr
 
 bool isHardwareDrawingFailure(const QString &message)
 {
+    // The program's own lines (the one that tells of the fallback names the failure).
+    if (message.startsWith(QLatin1String("KDS: ")))
+        return false;
     static const char *const signs[] = {
         "Failed to build graphics pipeline",  // the scene graph's renderer: a pipeline state that did not build
         "shader compilation failed",          // Direct3D: HLSL that the system's compiler refused

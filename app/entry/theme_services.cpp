@@ -9,7 +9,7 @@ QCoro::Task<QJsonValue> fetchTheme(std::optional<KdsApi> api)
 {
     if (!api)
         co_return QJsonValue();
-    const QJsonValue reply = co_await api->get(QStringLiteral("/network-theme"));
+    const QJsonValue reply = co_await api->send(kdsRoute::networkTheme());
     co_return reply;
 }
 

@@ -10,7 +10,7 @@ QCoro::Task<std::optional<QJsonValue>> fetchVersion(std::optional<KdsApi> api, s
     if (!api)
         co_return std::nullopt;
     const KdsApi limited = api->withTimeout(limit);
-    const QJsonValue reply = co_await limited.get(QStringLiteral("/version"));
+    const QJsonValue reply = co_await limited.send(kdsRoute::version());
     co_return reply;
 }
 

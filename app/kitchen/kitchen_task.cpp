@@ -76,7 +76,7 @@ KitchenTask KitchenTask::fromJson(const QJsonObject &json)
     return t;
 }
 
-KitchenTask KitchenTask::_copy(const KitchenTask &source, bool pending, const QString &status,
+KitchenTask KitchenTask::derived(const KitchenTask &source, bool pending, const QString &status,
                                const std::optional<QList<TaskItem>> &items)
 {
     KitchenTask t = source;
@@ -108,7 +108,7 @@ KitchenTask KitchenTask::withItems(const QList<TaskItem> &newItems) const
             }
         }
     }
-    return _copy(*this, pending, newStatus, newItems);
+    return derived(*this, pending, newStatus, newItems);
 }
 
 bool KitchenTask::ordersOnly() const

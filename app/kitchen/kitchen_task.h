@@ -74,7 +74,7 @@ struct KitchenTask
     // The one way to derive a task: `source` with the given status, pending mark and (when given) lines.
     // A task that leaves "QUEUED" drops holdUntil; one that becomes "COOKING" drops orderStartLateAt
     // and, if it had one, the lateness it implied.
-    static KitchenTask _copy(const KitchenTask &source, bool pending, const QString &status,
+    static KitchenTask derived(const KitchenTask &source, bool pending, const QString &status,
                              const std::optional<QList<TaskItem>> &items = std::nullopt);
 
     // A copy with these lines; a "QUEUED" task with any line past "WAITING" becomes "COOKING".

@@ -71,6 +71,45 @@ bool dishesTappable(const KitchenTask &task)
     return task.status == status::queued || task.status == status::cooking;
 }
 
+namespace {
+
+// The dish's way through the kitchen, each status with the step that reaches it from the one before.
+struct DishStage
+{
+    QLatin1StringView status;
+    QLatin1StringView step;
+};
+constexpr DishStage dishStages[] = {
+    {kds::dishStatus::waiting, QLatin1StringView()},
+    {kds::dishStatus::cooking, QLatin1StringView("start")},
+    {kds::dishStatus::ready, QLatin1StringView("ready")},
+};
+constexpr qsizetype dishStageCount = sizeof(dishStages) / sizeof(dishStages[0]);
+
+} // namespace
+
+std::optional<DishMove> nextDishStatus(QStringView status)
+{
+    for (qsizetype i = 0; i + 1 < dishStageCount; ++i)
+        if (status == dishStages[i].status)
+            return DishMove{QString(dishStages[i + 1].status), QString(dishStages[i + 1].step)};
+    return std::nullopt;
+}
+
+std::optional<QString> dishStatusAfter(QStringView step, QStringView undone)
+{
+    if (step == u"undo") {
+        for (qsizetype i = 1; i < dishStageCount; ++i)
+            if (undone == dishStages[i].status)
+                return QString(dishStages[i - 1].status);
+        return QString(dishStages[0].status);
+    }
+    for (qsizetype i = 1; i < dishStageCount; ++i)
+        if (step == dishStages[i].step)
+            return QString(dishStages[i].status);
+    return std::nullopt;
+}
+
 bool kitchenSaysOrderReady(const KitchenTask &task, const QString &orderReadyBy)
 {
     return task.ordersOnly() && orderReadyBy == kds::readyBy::kitchen

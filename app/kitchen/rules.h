@@ -25,6 +25,24 @@ bool assemblyLateness(const AssemblyOrder &order, const QDateTime &now);
 // Single dishes may be tapped: the station marks dishes and the task is queued or cooking.
 bool dishesTappable(const KitchenTask &task);
 
+// A tap on a dish: the status it moves to and the dish step sent for it.
+struct DishMove
+{
+    QString to;
+    // "start" or "ready".
+    QString step;
+
+    bool operator==(const DishMove &) const = default;
+};
+
+// The dish's next status, the one rule of a tap: WAITING → COOKING ("start"), COOKING → READY
+// ("ready"); none from READY or any other status.
+std::optional<DishMove> nextDishStatus(QStringView status);
+// The status a dish shows once that dish step is taken: "start" → COOKING, "ready" → READY, and
+// "undo" of a tap that moved it to `undone` → the status before that one (READY → COOKING,
+// otherwise WAITING); none for any other step.
+std::optional<QString> dishStatusAfter(QStringView step, QStringView undone = {});
+
 // The card offers marking the whole order ready (the cook marks orders, the kitchen hands them out).
 bool kitchenSaysOrderReady(const KitchenTask &task, const QString &orderReadyBy);
 

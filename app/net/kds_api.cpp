@@ -127,6 +127,24 @@ KdsApi KdsApi::withTimeout(std::chrono::milliseconds timeout) const
     return copy;
 }
 
+QCoro::Task<QJsonValue> KdsApi::send(KdsRoute route) const
+{
+    return _send(std::move(route.method), std::move(route.path), true, std::nullopt, std::move(route.body),
+                 std::move(route.query));
+}
+
+QCoro::Task<QJsonValue> KdsApi::sendAsPerson(QString token, KdsRoute route) const
+{
+    return _send(std::move(route.method), std::move(route.path), true, std::move(token), std::move(route.body),
+                 std::move(route.query));
+}
+
+QCoro::Task<QJsonValue> KdsApi::sendUnsigned(KdsRoute route) const
+{
+    return _send(std::move(route.method), std::move(route.path), false, std::nullopt, std::move(route.body),
+                 std::move(route.query));
+}
+
 QCoro::Task<QJsonValue> KdsApi::get(QString path) const
 {
     return _send("GET", std::move(path));
@@ -241,10 +259,7 @@ QCoro::Task<QJsonValue> KdsApi::_sendWith(KdsApi self, QByteArray method, QStrin
 
 QCoro::Task<QString> KdsApi::_signIn(KdsApi self, QString login, QString password)
 {
-    const QJsonObject body{{QStringLiteral("login"), login.trimmed()},
-                           {QStringLiteral("password"), password}};
-    const QJsonValue reply = co_await self._send("POST", QStringLiteral("/auth/login"), false,
-                                                 std::nullopt, body);
+    const QJsonValue reply = co_await self.sendUnsigned(kdsRoute::login(login, password));
     const QJsonValue token = reply.toObject().value(QStringLiteral("accessToken"));
     if (!token.isString())
         throw FormatError(QStringLiteral("the sign-in reply carries no access token"));
@@ -254,7 +269,7 @@ QCoro::Task<QString> KdsApi::_signIn(KdsApi self, QString login, QString passwor
 QCoro::Task<> KdsApi::_signOut(KdsApi self, QString token)
 {
     try {
-        co_await self.postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
+        co_await self.sendAsPerson(token, kdsRoute::logout());
     } catch (...) {
         // Signing out is best effort; the token expires on the server anyway.
     }

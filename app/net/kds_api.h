@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/net/kds_routes.h"
 #include "kit/i18n/kelmar_language.h"
 #include "kit/net/offline_exception.h"
 #include "kit/net/pinned_client.h"
@@ -35,7 +36,7 @@ class KdsApi
 {
 public:
     // Query parameters, in the order they are sent.
-    using Query = QList<QPair<QString, QString>>;
+    using Query = KdsRoute::Query;
 
     // baseUrl includes the API path ("http://localhost:3000/api/v1"); client is not owned and
     // must outlive the calls (calls made after it is gone fail with a cancelled TransportError).
@@ -59,6 +60,14 @@ public:
     // 10 seconds unless a test sets it shorter.
     KdsApi withTimeout(std::chrono::milliseconds timeout) const;
 
+    // Sends a route of kdsRoute with the device token.
+    QCoro::Task<QJsonValue> send(KdsRoute route) const;
+    // Sends a route of kdsRoute with "Authorization: Bearer " token.
+    QCoro::Task<QJsonValue> sendAsPerson(QString token, KdsRoute route) const;
+    // Sends a route of kdsRoute without any authorisation.
+    QCoro::Task<QJsonValue> sendUnsigned(KdsRoute route) const;
+
+    // The generic calls the routes are made of (tests speak to the server through them directly).
     // GET with the device token.
     QCoro::Task<QJsonValue> get(QString path) const;
     // GET with the device token; query replaces the address's query parameters.
@@ -73,8 +82,8 @@ public:
     QCoro::Task<QJsonValue> postAsPerson(QString token, QString path,
                                          std::optional<QJsonObject> body = std::nullopt) const;
 
-    // Signs a person in ("/auth/login", login trimmed, no Authorization header), runs
-    // action(accessToken) and waits for it, then signs out ("/auth/logout") whether the action
+    // Signs a person in (kdsRoute::login, login trimmed, no Authorization header), runs
+    // action(accessToken) and waits for it, then signs out (kdsRoute::logout) whether the action
     // succeeded or failed; a failing sign-out is ignored. Gives the action's result or rethrows its
     // failure. action is any callable taking the token (QString) and giving a QCoro::Task<T>.
     template <typename Action>

@@ -4,26 +4,23 @@
 #include "app/net/uuid_v7.h"
 #include "app/state/controller_parts.h"
 
-QCoro::Task<void> KdsController::_assembly(QString path, QJsonObject body)
+QCoro::Task<void> KdsController::_assembly(KdsRoute route)
 {
-    m_parts->context._requireLine();
+    m_parts->context.requireLine();
     if (!m_state.api)
         co_return;
-    co_await m_state.api->post(path, body);
-    co_await m_parts->loop.refresh();
+    co_await m_state.api->send(std::move(route));
+    co_await _refresh();
 }
 
 QCoro::Task<void> KdsController::check(QString orderId, QString itemId, bool checked)
 {
-    const QJsonObject body{{QStringLiteral("checked"), checked}};
-    co_await _assembly(QStringLiteral("/orders/") + orderId + QStringLiteral("/assembly-items/") + itemId +
-                           QStringLiteral("/check"),
-                       body);
+    co_await _assembly(kdsRoute::assemblyCheck(orderId, itemId, checked));
 }
 
 QCoro::Task<void> KdsController::readyForPickup(QString orderId)
 {
-    co_await _assembly(QStringLiteral("/orders/") + orderId + QStringLiteral("/ready-for-pickup"), QJsonObject());
+    co_await _assembly(kdsRoute::readyForPickup(orderId));
 }
 
 QCoro::Task<void> KdsController::orderReady(KitchenTask task)
@@ -33,18 +30,17 @@ QCoro::Task<void> KdsController::orderReady(KitchenTask task)
 
 QCoro::Task<void> KdsController::startAssembly(QString orderId)
 {
-    co_await _assembly(QStringLiteral("/orders/") + orderId + QStringLiteral("/assembly/start"), QJsonObject());
+    co_await _assembly(kdsRoute::assemblyStart(orderId));
 }
 
 QCoro::Task<void> KdsController::startNow(QString orderId)
 {
-    co_await _assembly(QStringLiteral("/kds/orders/") + orderId + QStringLiteral("/start-now"), QJsonObject());
+    co_await _assembly(kdsRoute::startNow(orderId));
 }
 
 QCoro::Task<void> KdsController::remakeFromAssembly(QString taskId, QString reason)
 {
-    const QJsonObject body{{QStringLiteral("reason"), reason}, {QStringLiteral("clientEventId"), uuidV7()}};
-    co_await _assembly(QStringLiteral("/kitchen-tasks/") + taskId + QStringLiteral("/remake"), body);
+    co_await _assembly(kdsRoute::remake(taskId, reason, uuidV7()));
 }
 
 QCoro::Task<void> KdsController::overrideReady(QString orderId, QString login, QString password,
@@ -53,22 +49,20 @@ QCoro::Task<void> KdsController::overrideReady(QString orderId, QString login, Q
     if (!m_state.api)
         co_return;
     const KdsApi api = *m_state.api;
-    const QString path = QStringLiteral("/orders/") + orderId + QStringLiteral("/ready-for-pickup");
-    const QJsonObject body{{QStringLiteral("overrideReason"), reason.trimmed()}};
-    const auto post = [api, path, body](QString token) -> QCoro::Task<QJsonValue> {
-        const QJsonValue reply = co_await api.postAsPerson(token, path, body);
+    const KdsRoute route = kdsRoute::readyForPickup(orderId, reason.trimmed());
+    const auto post = [api, route](QString token) -> QCoro::Task<QJsonValue> {
+        const QJsonValue reply = co_await api.sendAsPerson(token, route);
         co_return reply;
     };
     co_await api.asPerson(login, password, post);
-    co_await m_parts->loop.refresh();
+    co_await _refresh();
 }
 
 QCoro::Task<StopList> KdsController::stopList()
 {
     if (!m_state.api || !m_state.device)
         co_return StopList{};
-    const KdsApi::Query query{{QStringLiteral("restaurantId"), m_state.device->restaurantId}};
-    const QJsonValue reply = co_await m_state.api->get(QStringLiteral("/kds/stop-list"), query);
+    const QJsonValue reply = co_await m_state.api->send(kdsRoute::stopList(m_state.device->restaurantId));
     co_return StopList::fromJson(reply.toObject());
 }
 
@@ -76,18 +70,13 @@ QCoro::Task<void> KdsController::setStop(QString variantId, std::optional<QStrin
 {
     if (!m_state.api || !m_state.device)
         co_return;
-    QJsonObject body{{QStringLiteral("restaurantId"), m_state.device->restaurantId},
-                     {QStringLiteral("status"), stopped ? QStringLiteral("STOP_LIST") : QStringLiteral("ACTIVE")}};
-    if (stopped)
-        body.insert(QStringLiteral("reason"), reason ? QJsonValue(*reason) : QJsonValue(QJsonValue::Null));
-    co_await m_state.api->put(QStringLiteral("/kds/product-variants/") + variantId + QStringLiteral("/availability"), body);
+    co_await m_state.api->send(kdsRoute::variantAvailability(variantId, m_state.device->restaurantId, stopped, reason));
 }
 
 QCoro::Task<void> KdsController::signOut(Staff staff)
 {
     if (!m_state.api)
         co_return;
-    const QJsonObject empty;
-    co_await m_state.api->post(QStringLiteral("/station-assignments/") + staff.id + QStringLiteral("/end"), empty);
-    co_await m_parts->loop.refresh();
+    co_await m_state.api->send(kdsRoute::endAssignment(staff.id));
+    co_await _refresh();
 }

@@ -5,7 +5,7 @@
 
 void KdsControllerTestSeam::stopLoops(KdsController &controller)
 {
-    controller.m_parts->loop._stopLoops();
+    controller.m_parts->loop.stop();
 }
 
 KelmarPhoneSignIn &KdsControllerTestSeam::phone(KdsController &controller)
@@ -15,12 +15,12 @@ KelmarPhoneSignIn &KdsControllerTestSeam::phone(KdsController &controller)
 
 QCoro::Task<void> KdsControllerTestSeam::forget(KdsController &controller, bool revoked)
 {
-    return controller.m_parts->binding._forget(std::nullopt, revoked);
+    return controller.m_parts->binding.forget(std::nullopt, revoked);
 }
 
 QCoro::Task<void> KdsControllerTestSeam::loadDevice(KdsController &controller)
 {
-    return controller.m_parts->loop._loadDevice();
+    return controller.m_parts->loop.loadDevice();
 }
 
 const QTimer &KdsControllerTestSeam::pollTimer(const KdsController &controller)

@@ -10,6 +10,7 @@
 #include "app/state/kds_edge_route.h"
 #include "app/state/kds_refresh_loop.h"
 #include "app/state/kds_state.h"
+#include "app/state/kds_status.h"
 #include "app/state/kds_tap_queue.h"
 #include "app/state/prefs_store.h"
 #include "app/state/secure_store.h"
@@ -101,12 +102,12 @@ KelmarSignInNext KdsBinding::signInAdmin(QString phone, QString password,
                              &_phone(), &m_context.language.kelmarStrings(), std::move(operations));
 }
 
-QCoro::Task<QJsonObject> KdsBinding::_public(QString path, QJsonObject body)
+QCoro::Task<QJsonObject> KdsBinding::_public(KdsRoute route)
 {
     if (!m_phoneCode)
         throw std::logic_error("no second-factor step is under way");
     const KdsApi person = m_context.personClient(m_phoneCode->serverUrl);
-    const QJsonValue reply = co_await person.post(path, body);
+    const QJsonValue reply = co_await person.send(std::move(route));
     co_return reply.toObject();
 }
 
@@ -119,18 +120,13 @@ KelmarPhoneSigned KdsBinding::_signed(const QJsonObject &reply) const
 
 QCoro::Task<KelmarTotpSetup> KdsBinding::_setup(QString challenge)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("challenge"), challenge);
-    const QJsonObject reply = co_await _public(QStringLiteral("/auth/login/second-factor/setup"), body);
+    const QJsonObject reply = co_await _public(kdsRoute::secondFactorSetup(challenge));
     co_return KelmarTotpSetup::fromJson(reply);
 }
 
 QCoro::Task<QStringList> KdsBinding::_confirmEnrol(QString challenge, QString code)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("challenge"), challenge);
-    body.insert(QStringLiteral("code"), code);
-    const QJsonObject reply = co_await _public(QStringLiteral("/auth/login/second-factor/confirm"), body);
+    const QJsonObject reply = co_await _public(kdsRoute::secondFactorConfirm(challenge, code));
     m_backupPending = reply;
     QStringList codes;
     for (const QJsonValue &entry : reply.value(QStringLiteral("backupCodes")).toArray()) {
@@ -152,10 +148,7 @@ QCoro::Task<void> KdsBinding::_finish()
 
 QCoro::Task<void> KdsBinding::_sendCode(QString challenge, QString code)
 {
-    QJsonObject body;
-    body.insert(QStringLiteral("challenge"), challenge);
-    body.insert(QStringLiteral("code"), code);
-    const QJsonObject reply = co_await _public(QStringLiteral("/auth/login/second-factor"), body);
+    const QJsonObject reply = co_await _public(kdsRoute::secondFactor(challenge, code));
     co_await _adminSignedIn(_signed(reply));
 }
 
@@ -168,12 +161,12 @@ QCoro::Task<void> KdsBinding::_adminSignedIn(KelmarPhoneSigned signedIn)
         if (!token)
             throw FormatError(QStringLiteral("the sign-in reply has no access token"));
         const KdsApi person = m_context.personClient(server);
-        const QJsonValue meReply = co_await person.getAsPerson(*token, QStringLiteral("/me"));
+        const QJsonValue meReply = co_await person.sendAsPerson(*token, kdsRoute::me());
         const QJsonObject me = meReply.toObject();
         const QJsonArray permissions = me.value(QStringLiteral("permissions")).toArray();
         if (!permissions.contains(QJsonValue(QStringLiteral("device.manage"))))
             throw BindNotAllowed();
-        const QJsonValue restaurantsReply = co_await person.getAsPerson(*token, QStringLiteral("/restaurants"));
+        const QJsonValue restaurantsReply = co_await person.sendAsPerson(*token, kdsRoute::restaurants());
         const QJsonObject restaurants = restaurantsReply.toObject();
 
         BindingAdmin admin;
@@ -214,13 +207,8 @@ QCoro::Task<void> KdsBinding::_setNewPassword(QString current, QString fresh,
     const std::optional<QString> token = signedIn.accessToken();
     if (!token)
         throw FormatError(QStringLiteral("the sign-in reply has no access token"));
-    QJsonObject body;
-    body.insert(QStringLiteral("currentPassword"), current);
-    body.insert(QStringLiteral("newPassword"), fresh);
-    if (code)
-        body.insert(QStringLiteral("code"), *code);
     const KdsApi person = m_context.personClient(signedIn.serverUrl);
-    co_await person.postAsPerson(*token, QStringLiteral("/auth/password"), body);
+    co_await person.sendAsPerson(*token, kdsRoute::changePassword(current, fresh, code));
     m_passwordPending.reset();
     co_await _adminSignedIn(signedIn);
 }
@@ -229,7 +217,7 @@ QCoro::Task<void> KdsBinding::_logout(QString server, QString token)
 {
     try {
         const KdsApi person = m_context.personClient(server);
-        co_await person.postAsPerson(token, QStringLiteral("/auth/logout"), QJsonObject());
+        co_await person.sendAsPerson(token, kdsRoute::logout());
     } catch (...) {
         // The session ends with its expiry at the latest.
     }
@@ -251,11 +239,8 @@ QCoro::Task<QList<KelmarBindOption>> KdsBinding::bindOptions(std::optional<QStri
     if (!m_admin)
         throw std::logic_error("nobody is signed in to bind");
     const BindingAdmin admin = *m_admin;
-    QString path = QStringLiteral("/production-stations");
-    if (restaurantId)
-        path += QStringLiteral("?restaurantId=") + QString::fromLatin1(QUrl::toPercentEncoding(*restaurantId));
     const KdsApi person = m_context.personClient(admin.server);
-    const QJsonValue stations = co_await person.getAsPerson(admin.accessToken, path);
+    const QJsonValue stations = co_await person.sendAsPerson(admin.accessToken, kdsRoute::productionStations(restaurantId));
     const QJsonObject reply = stations.toObject();
 
     QList<KelmarBindOption> options;
@@ -291,7 +276,7 @@ QCoro::Task<void> KdsBinding::bind(QString restaurantId, KelmarBindOption option
         body.insert(QStringLiteral("stationId"), *stationId);
     body.insert(QStringLiteral("name"), name);
     const KdsApi person = m_context.personClient(admin.server);
-    const QJsonValue bound = co_await person.postAsPerson(admin.accessToken, QStringLiteral("/devices/bind"), body);
+    const QJsonValue bound = co_await person.sendAsPerson(admin.accessToken, kdsRoute::bindDevice(body));
     const QJsonObject reply = bound.toObject();
     const QJsonValue tokenValue = reply.value(QStringLiteral("deviceToken"));
     if (!tokenValue.isString() || tokenValue.toString().isEmpty())
@@ -313,30 +298,19 @@ QCoro::Task<void> KdsBinding::bind(QString restaurantId, KelmarBindOption option
     if (admin.network && !admin.network->id().isEmpty() && isKelmarServerUrl(admin.server))
         m_context.join.joined(admin.network->linkAt(admin.server));
 
-    m_context.state.api = m_edge._api(admin.server, deviceToken);
-    m_context.state.serverUrl = admin.server;
+    m_edge.bindTo(admin.server, deviceToken);
     m_context.prefs.write(storedKey::coreUrl, admin.server);
-    m_context.state.manualServer = m_context.state.manualServer && !m_context.join.hasLink();
-    m_edge._setEdgeAway(false);
-    m_context.state.message.reset();
+    m_edge.forgetAway();
+    m_context.status.say(std::nullopt);
     m_revoked = false;
     m_admin.reset();
 
     // The administrator is signed out as soon as the device is bound.
     co_await _logout(admin.server, admin.accessToken);
 
-    std::exception_ptr failure;
-    try {
-        co_await m_loop._loadDevice();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // The binding stays; the device record is asked for again with the next poll, which shows
-        // the screen of the binding.
-        m_loop._schedulePoll();
-        std::rethrow_exception(failure);
-    }
+    // A failure leaves the binding; the device record is asked for again with the next poll, which
+    // shows the screen of the binding.
+    co_await m_loop.loadDevice();
     m_context.notify();
 }
 
@@ -348,33 +322,32 @@ void KdsBinding::bindAgain()
 
 // ---------------------------------------------------------------- binding ends
 
-QCoro::Task<void> KdsBinding::_forget(std::optional<KdsMessage> message, bool revoked)
+QCoro::Task<void> KdsBinding::forget(std::optional<KdsMessage> message, bool revoked)
 {
     co_await m_context.secure.write(storedKey::deviceToken, std::nullopt);
-    m_loop._stopLoops();
-    m_context.state.api.reset();
-    m_context.state.device.reset();
+    m_loop.stop();
+    m_edge.unbind();
+    m_loop.forgetDevice();
     m_revoked = revoked;
-    m_edge._setEdgeAway(false);
-    m_context.state.message = std::move(message);
+    m_edge.forgetAway();
+    m_context.status.say(std::move(message));
     m_context.notify();
 }
 
 QCoro::Task<void> KdsBinding::unpair()
 {
-    co_await _forget(std::nullopt);
+    co_await forget(std::nullopt);
 }
 
 QCoro::Task<void> KdsBinding::leaveNetwork()
 {
     if (!m_taps.pending().isEmpty())
         throw TapsNotSent(!m_context.state.device.has_value());
-    co_await _forget(std::nullopt);
+    co_await forget(std::nullopt);
     m_context.prefs.write(storedKey::coreUrl, std::nullopt);
     m_context.prefs.write(storedKey::screenTheme, std::nullopt);
     m_context.prefs.write(storedKey::networkLink, std::nullopt);
-    m_context.state.serverUrl.clear();
-    m_context.state.manualServer = false;
+    m_edge.setAddress(QString(), false);
     m_context.setScreenTheme(QStringLiteral("DARK"));
     m_context.join.left();
     m_context.notify();
@@ -383,8 +356,7 @@ QCoro::Task<void> KdsBinding::leaveNetwork()
 QCoro::Task<void> KdsBinding::connectByAddress(QString address)
 {
     const QString url = normalizeServerUrl(address);
-    m_context.state.serverUrl = url;
-    m_context.state.manualServer = true;
+    m_edge.setAddress(url, true);
     m_context.prefs.write(storedKey::coreUrl, url);
     m_context.join.manual();
     m_context.notify();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/state/binding_admin.h"
+#include "app/net/kds_routes.h"
 #include "app/state/kds_message.h"
 
 #include <QCoroTask>
@@ -18,6 +19,7 @@ class KdsContext;
 class KdsEdgeRoute;
 class KdsRefreshLoop;
 class KdsTapQueue;
+class KdsControllerTestSeam;
 class KelmarPhoneSignIn;
 
 // The binding of this screen: the administrator's sign-in, binding the device to a branch in a
@@ -51,12 +53,14 @@ public:
     QCoro::Task<void> leaveNetwork();
     QCoro::Task<void> connectByAddress(QString address);
 
-    // The phone sign-in engine, built on first use.
-    KelmarPhoneSignIn &_phone();
     // Forgets the binding: the token, the loops, the client and the device record.
-    QCoro::Task<void> _forget(std::optional<KdsMessage> message, bool revoked = false);
+    QCoro::Task<void> forget(std::optional<KdsMessage> message, bool revoked = false);
 
 private:
+    friend class KdsControllerTestSeam;
+
+    // The phone sign-in engine, built on first use.
+    KelmarPhoneSignIn &_phone();
     // Turns a sign-in into the signed-in administrator (needs "device.manage"); signs out on
     // failure, except when the password must be changed first (the sign-in waits in
     // passwordPending).
@@ -66,7 +70,7 @@ private:
     // Signs a person out; every failure is ignored.
     QCoro::Task<void> _logout(QString server, QString token);
     // POST without authorisation to the server of the code step under way.
-    QCoro::Task<QJsonObject> _public(QString path, QJsonObject body);
+    QCoro::Task<QJsonObject> _public(KdsRoute route);
     // A signed-in step of a second-factor reply, on the code step's server and network.
     KelmarPhoneSigned _signed(const QJsonObject &reply) const;
     // The caller's operations of the sign-in flow.

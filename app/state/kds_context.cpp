@@ -8,14 +8,15 @@
 #include "kit/theme/theme_choice.h"
 
 KdsContext::KdsContext(KelmarLanguage &language, NetworkJoin &join, PrefsStore &prefs,
-                       KelmarThemeChoice &themeChoice, SecureStore &secure, KdsVoice &voice, KdsState &state,
-                       std::chrono::milliseconds requestTimeout, std::function<void()> notify)
+                       KelmarThemeChoice &themeChoice, SecureStore &secure, KdsVoice &voice, KdsState &state, KdsStatus &status,
+                       std::chrono::milliseconds requestTimeout, std::function<void(bool)> notify)
     : language(language)
     , join(join)
     , prefs(prefs)
     , secure(secure)
     , voice(voice)
     , state(state)
+    , status(status)
     , requestTimeout(requestTimeout)
     , m_themeChoice(themeChoice)
     , m_notify(std::move(notify))
@@ -65,7 +66,7 @@ void KdsContext::_screenThemeChanged()
     m_themeChoice.setFallback(state.screenTheme == u"LIGHT" ? KelmarThemeMode::light : KelmarThemeMode::dark);
 }
 
-void KdsContext::_requireLine() const
+void KdsContext::requireLine() const
 {
     if (state.staff.isEmpty())
         throw ApiException(422, QStringLiteral("BUSINESS_RULE_VIOLATED"), strings().nobodyOnStation());

@@ -9,6 +9,7 @@
 #include "app/state/binding_admin.h"
 #include "app/state/controller_options.h"
 #include "app/state/kds_state.h"
+#include "app/state/kds_status.h"
 #include "app/state/pending.h"
 
 #include <QCoroTask>
@@ -30,6 +31,7 @@ class NetworkJoin;
 class PinnedClient;
 class PrefsStore;
 class SecureStore;
+class SharedRun;
 class Strings;
 struct KdsControllerParts;
 
@@ -37,9 +39,11 @@ struct KdsControllerParts;
 enum class StationMode { orders, dishes };
 
 // The screen controller: holds everything the screens show and performs every operation they ask
-// for. Each change ends with `changed`; screens re-read the state then. Runs on the UI thread only.
-// Its work is done by its parts (the binding, the tap queue, the edge route and the refresh loop);
-// this is the one object the screens and the entry see.
+// for. Each change of what the screens read ends with `changed` (one per change: a step that
+// changes nothing shown says nothing); screens re-read the state then. Runs on the UI thread only.
+// Its work is done by its parts: calls go down from here to them, and they tell what happened by
+// signal, which this wires to the part that acts on it (the binding, over the refresh loop and the
+// tap queue, over the edge route). This is the one object the screens and the entry see.
 class KdsController : public QObject
 {
     Q_OBJECT
@@ -65,7 +69,7 @@ public:
     PinnedClient &client() const;
     bool manualServer() const { return m_state.manualServer; }
     bool edgeAway() const;
-    bool online() const { return m_state.online; }
+    bool online() const { return m_status.online(); }
     bool live() const;
     bool starting() const { return m_state.starting; }
     bool revoked() const;
@@ -151,6 +155,10 @@ public:
 
 signals:
     void changed();
+    // Comes just before `changed` when the shown station queue changed: the ids of the tasks
+    // added, removed or changed (in content or in place) since the last `changed`. A `changed`
+    // without it left every task as it was.
+    void tasksChanged(const QStringList &taskIds);
     // A tap or task action is safe: the server took it, or it waits in the stored queue.
     void actionAccepted(const QString &clientEventId);
 
@@ -162,7 +170,16 @@ private:
     void _languageChanged();
     // Something is under way: a request, the queue's replay, a tap or an action.
     bool _busy() const;
-    QCoro::Task<void> _assembly(QString path, QJsonObject body);
+    QCoro::Task<void> _assembly(KdsRoute route);
+    // Refreshes, and waits for the binding to end when the server refused the device token.
+    QCoro::Task<void> _refresh();
+    // The server refused the device token: the binding ends.
+    void _refused();
+    QCoro::Task<void> _forgotten();
+    // Says `changed` (and `tasksChanged`) when forced or when what the screens show changed.
+    void _notify(bool force);
+
+    struct Shown;
 
     KelmarLanguage &m_language;
     NetworkJoin &m_join;
@@ -171,5 +188,8 @@ private:
     std::unique_ptr<KdsVoice> m_voice;
     QString m_defaultServer;
     KdsState m_state;
+    KdsStatus m_status;
+    std::unique_ptr<Shown> m_shown;
+    std::shared_ptr<SharedRun> m_forgetting;
     std::unique_ptr<KdsControllerParts> m_parts;
 };

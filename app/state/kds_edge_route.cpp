@@ -4,8 +4,8 @@
 #include "app/net/kds_api.h"
 #include "app/net/server_address.h"
 #include "app/state/kds_context.h"
-#include "app/state/kds_refresh_loop.h"
 #include "app/state/kds_state.h"
+#include "app/state/kds_status.h"
 #include "app/state/prefs_store.h"
 #include "app/state/stored_keys.h"
 #include "kit/connect/network_join.h"
@@ -14,25 +14,53 @@
 
 #include <QUrl>
 
-KdsEdgeRoute::KdsEdgeRoute(KdsContext &context, KdsRefreshLoop &loop)
+bool edgeWithoutCloud(const ApiException &error)
+{
+    return error.status() == 503 && error.code() == u"OFFLINE_UNAVAILABLE";
+}
+
+KdsEdgeRoute::KdsEdgeRoute(KdsContext &context)
     : m_context(context)
-    , m_loop(loop)
 {
 }
 
-void KdsEdgeRoute::_restore()
+void KdsEdgeRoute::restore()
 {
     currentEdgeFingerprint = m_context.prefs.read(storedKey::edgeFingerprint);
     m_edgeAway = m_context.prefs.read(storedKey::edgeAway) == QStringLiteral("1");
 }
 
-KdsApi KdsEdgeRoute::_api(const QString &url, const QString &token) const
+KdsApi KdsEdgeRoute::clientFor(const QString &url, const QString &token) const
 {
     return KdsApi(url, &m_context.client())
         .withDeviceToken(token)
         .withTimeout(m_context.requestTimeout)
         .withRoute(_routeOf(url))
         .withLanguage(&m_context.language);
+}
+
+void KdsEdgeRoute::setAddress(const QString &url, bool manual)
+{
+    m_context.state.serverUrl = url;
+    m_context.state.manualServer = manual;
+}
+
+void KdsEdgeRoute::useToken(const QString &token)
+{
+    m_context.state.api = clientFor(m_context.state.serverUrl, token);
+}
+
+void KdsEdgeRoute::bindTo(const QString &url, const QString &token)
+{
+    KdsState &state = m_context.state;
+    state.api = clientFor(url, token);
+    state.serverUrl = url;
+    state.manualServer = state.manualServer && !m_context.join.hasLink();
+}
+
+void KdsEdgeRoute::unbind()
+{
+    m_context.state.api.reset();
 }
 
 bool KdsEdgeRoute::onBranchEdge() const
@@ -63,76 +91,61 @@ void KdsEdgeRoute::_setEdgeAway(bool away)
     m_context.prefs.write(storedKey::edgeAway, away ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
 }
 
-std::optional<KdsMessage> KdsEdgeRoute::_restingMessage() const
+std::optional<KdsMessage> KdsEdgeRoute::restingMessage() const
 {
     if (m_edgeAway && !onBranchEdge())
         return KdsMessage(KdsMessage::Key::edgeNotice);
     return std::nullopt;
 }
 
-KdsMessage KdsEdgeRoute::_withEdge(QString text) const
+KdsMessage KdsEdgeRoute::withEdge(QString text) const
 {
-    return KdsMessage(KdsMessage::Key::server, std::move(text), _restingMessage().has_value());
+    return KdsMessage(KdsMessage::Key::server, std::move(text), restingMessage().has_value());
 }
 
-std::optional<KdsMessage> KdsEdgeRoute::_withoutEdge(std::optional<KdsMessage> message)
-{
-    if (!message || *message == KdsMessage(KdsMessage::Key::edgeNotice))
-        return std::nullopt;
-    message->afterEdge = false;
-    return message;
-}
-
-bool KdsEdgeRoute::_edgeWithout(const ApiException &error)
-{
-    return error.status() == 503 && error.code() == u"OFFLINE_UNAVAILABLE";
-}
-
-QCoro::Task<void> KdsEdgeRoute::_useBranchEdge()
+QCoro::Task<bool> KdsEdgeRoute::useBranchEdge()
 {
     KdsState &state = m_context.state;
     if (!m_context.join.hasLink() || !state.device || !state.api || onBranchEdge())
-        co_return;
+        co_return false;
     const DeviceInfo device = *state.device;
     if (!device.branchEdgeUrl) {
         if (m_edgeAway) {
             _setEdgeAway(false);
-            state.message = _withoutEdge(state.message);
-            state.lastError = _withoutEdge(state.lastError);
+            m_context.status.edgeNoticeGone();
         }
-        co_return;
+        co_return false;
     }
     if (!device.branchEdgeFingerprint || !device.branchEdgeUrl->startsWith(QStringLiteral("https://")))
-        co_return;
+        co_return false;
     QString edgeUrl;
     try {
         edgeUrl = normalizeServerUrl(*device.branchEdgeUrl);
     } catch (const ServerAddressError &) {
-        co_return;
+        co_return false;
     }
     currentEdgeFingerprint = *device.branchEdgeFingerprint;
     m_context.prefs.write(storedKey::edgeFingerprint, *device.branchEdgeFingerprint);
 
     const std::optional<QString> token = state.api->deviceToken();
     if (!token)
-        co_return;
-    const KdsApi edge = _api(edgeUrl, *token);
+        co_return false;
+    const KdsApi edge = clientFor(edgeUrl, *token);
     try {
-        const QJsonValue reply = co_await edge.get(QStringLiteral("/devices/me"));
+        const QJsonValue reply = co_await edge.send(kdsRoute::deviceMe());
         if (DeviceInfo::fromJson(reply.toObject()).id != device.id)
-            co_return;
+            co_return false;
     } catch (...) {
-        co_return;
+        co_return false;
     }
     state.api = edge;
     state.serverUrl = edgeUrl;
     m_context.prefs.write(storedKey::coreUrl, edgeUrl);
     if (m_edgeAway) {
         _setEdgeAway(false);
-        if (state.message && state.message->showsEdgeNotice())
-            state.message.reset();
-        state.lastError = _withoutEdge(state.lastError);
+        m_context.status.backOnEdge();
     }
+    co_return true;
 }
 
 QCoro::Task<bool> KdsEdgeRoute::_leaveSilentEdge()
@@ -142,9 +155,9 @@ QCoro::Task<bool> KdsEdgeRoute::_leaveSilentEdge()
     if (!link || !state.api || !state.api->deviceToken() || !onBranchEdge())
         co_return false;
     const QString cloudUrl = link->serverUrl();
-    const KdsApi cloud = _api(cloudUrl, *state.api->deviceToken());
+    const KdsApi cloud = clientFor(cloudUrl, *state.api->deviceToken());
     try {
-        const QJsonValue reply = co_await cloud.get(QStringLiteral("/devices/me"));
+        const QJsonValue reply = co_await cloud.send(kdsRoute::deviceMe());
         const DeviceInfo probe = DeviceInfo::fromJson(reply.toObject());
         if (state.device && probe.id != state.device->id)
             co_return false;
@@ -155,39 +168,25 @@ QCoro::Task<bool> KdsEdgeRoute::_leaveSilentEdge()
     state.serverUrl = cloudUrl;
     m_context.prefs.write(storedKey::coreUrl, cloudUrl);
     _setEdgeAway(true);
-    state.message = KdsMessage(KdsMessage::Key::edgeNotice);
-    m_loop._connectRealtime();
+    m_context.status.say(KdsMessage(KdsMessage::Key::edgeNotice));
     m_context.notify();
     co_return true;
 }
 
-QCoro::Task<void> KdsEdgeRoute::_followMove()
+QCoro::Task<bool> KdsEdgeRoute::followMove()
 {
     KdsState &state = m_context.state;
     if (onBranchEdge()) {
         const bool left = co_await _leaveSilentEdge();
-        if (left) {
-            if (!state.device)
-                co_await m_loop._resume();
-            else
-                co_await m_loop.refresh();
-        }
-        co_return;
+        co_return left;
     }
     if (!state.api)
-        co_return;
+        co_return false;
     const bool moved = co_await followNetworkMove();
-    if (moved) {
-        if (!state.api || !state.api->deviceToken())
-            co_return;
-        state.api = _api(state.serverUrl, *state.api->deviceToken());
-        if (!state.device) {
-            co_await m_loop._resume();
-        } else {
-            m_loop._connectRealtime();
-            co_await m_loop.refresh();
-        }
-    }
+    if (!moved || !state.api || !state.api->deviceToken())
+        co_return false;
+    state.api = clientFor(state.serverUrl, *state.api->deviceToken());
+    co_return true;
 }
 
 QCoro::Task<bool> KdsEdgeRoute::followNetworkMove()

@@ -5,11 +5,10 @@
 #include "app/kitchen/clock.h"
 #include "app/kitchen/json_read.h"
 #include "app/state/controller_options.h"
-#include "app/state/kds_binding.h"
 #include "app/state/kds_context.h"
-#include "app/state/kds_edge_route.h"
+#include "app/state/kds_server_route.h"
 #include "app/state/kds_state.h"
-#include "app/state/kds_tap_queue.h"
+#include "app/state/kds_status.h"
 #include "app/state/prefs_store.h"
 #include "app/state/shared_run.h"
 #include "app/state/stored_keys.h"
@@ -23,12 +22,9 @@
 
 #include <QDebug>
 
-KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &options, KdsEdgeRoute &edge,
-                               KdsTapQueue &taps, KdsBinding &binding)
+KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &options, KdsServerRoute &route)
     : m_context(context)
-    , m_edge(edge)
-    , m_taps(taps)
-    , m_binding(binding)
+    , m_route(route)
     , m_realtime(options.realtime)
     , m_pollEvery(options.pollEvery)
     , m_reconnectAfter(options.reconnectAfter)
@@ -53,65 +49,58 @@ KdsRefreshLoop::~KdsRefreshLoop() = default;
 QCoro::Task<void> KdsRefreshLoop::refresh()
 {
     KdsState &state = m_context.state;
+    KdsStatus &status = m_context.status;
     if (!state.device || !state.api)
         co_return;
     const DeviceInfo d = *state.device;
     bool revoked = false;
+    emit refreshing();
     try {
-        co_await m_taps._flush();
         co_await _recheckDevice();
-        const KdsApi::Query query{{QStringLiteral("restaurantId"), d.restaurantId}};
+        if (!state.api)
+            co_return;
+        const KdsApi api = *state.api;
         if (d.kind == u"KDS_STATION") {
-            const quint64 started = m_taps._fetchStarted();
-            const QJsonValue reply =
-                co_await state.api->get(QStringLiteral("/kds/stations/") + d.stationId.value_or(QString()) +
-                                            QStringLiteral("/tasks"),
-                                        query);
-            const StationQueue fresh = StationQueue::fromJson(_object(reply));
-            state.serverQueue = fresh;
-            state.queue = fresh;
-            m_taps._fetched(started);
+            const quint64 number = ++m_stationFetches;
+            emit stationFetchStarted(number);
+            const QJsonValue reply = co_await api.send(kdsRoute::stationTasks(d.stationId.value_or(QString()), d.restaurantId));
+            state.serverQueue = StationQueue::fromJson(_object(reply));
+            emit stationFetched(number);
             co_await _loadStaff();
         } else if (d.kind == u"ASSEMBLY") {
-            const QJsonValue reply = co_await state.api->get(QStringLiteral("/kds/assembly"), query);
+            const QJsonValue reply = co_await api.send(kdsRoute::assembly(d.restaurantId));
             state.assembly = assemblyFromJson(_object(reply));
             co_await _loadStaff();
         } else {
-            const QJsonValue reply = co_await state.api->get(QStringLiteral("/status-board"), query);
+            const QJsonValue reply = co_await api.send(kdsRoute::statusBoard(d.restaurantId));
             state.board = Board::fromJson(_object(reply));
         }
-        state.online = true;
+        status.reached();
         state.updatedAt = kdsNow();
         _speak(d);
-        if (state.message == KdsMessage(KdsMessage::Key::noServerRetrying)
-            || (state.message && state.message == state.lastError))
-            state.message = m_edge._restingMessage();
-        state.lastError.reset();
+        status.refreshed(m_route.restingMessage());
         m_context.join.answered();
-        if (!m_codeRefreshed && !m_edge.onBranchEdge()) {
+        if (!m_codeRefreshed && !m_route.onBranchEdge()) {
             m_codeRefreshed = true;
             detach([](NetworkJoin *join) -> QCoro::Task<void> { co_await join->refreshCode(); }(&m_context.join),
                    "network code refresh");
         }
     } catch (const OfflineException &) {
-        state.online = false;
-        detach(m_edge._followMove(), "follow a moved server");
+        status.unreachable();
+        detach(_followMove(), "follow a moved server");
     } catch (const ApiException &e) {
-        if (e.status() == 401) {
+        if (e.status() == 401)
             revoked = true;
-        } else {
-            state.lastError = m_edge._withEdge(e.userMessage(m_context.strings().common()));
-            state.message = state.lastError;
-        }
+        else
+            _failed(e.userMessage(m_context.strings().common()));
     } catch (const TransportError &e) {
         // The branch edge refusing the handshake is the edge out of reach: work around it.
-        if (!e.cancelled() && m_edge.onBranchEdge()) {
-            state.online = false;
-            detach(m_edge._followMove(), "follow a moved server");
+        if (!e.cancelled() && m_route.onBranchEdge()) {
+            status.unreachable();
+            detach(_followMove(), "follow a moved server");
         } else {
             qDebug().noquote() << "KDS: refresh failed:" << e.what();
-            state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
-            state.message = state.lastError;
+            _failed(m_context.strings().common().serverError());
         }
     } catch (const DecodeError &e) {
         // A success whose body is not the data asked for: keep the data shown and say so.
@@ -121,83 +110,91 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
     } catch (const std::exception &e) {
         // A transport failure: keep the data shown and say something went wrong.
         qDebug().noquote() << "KDS: refresh failed:" << e.what();
-        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
-        state.message = state.lastError;
+        _failed(m_context.strings().common().serverError());
     } catch (...) {
         qDebug().noquote() << "KDS: refresh failed";
-        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
-        state.message = state.lastError;
+        _failed(m_context.strings().common().serverError());
     }
     if (revoked) {
-        try {
-            co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "KDS: the device is not forgotten:" << e.what();
-        }
+        emit deviceRefused();
         co_return;
     }
-    m_taps._applyPending();
-    m_context.notify();
+    m_context.update();
+}
+
+void KdsRefreshLoop::_failed(QString text)
+{
+    m_context.status.failed(m_route.withEdge(std::move(text)));
 }
 
 void KdsRefreshLoop::_notUnderstood(const char *what)
 {
-    KdsState &state = m_context.state;
     qDebug().noquote() << "KDS: refresh reply not understood:" << what;
-    state.lastError = KdsMessage(KdsMessage::Key::replyNotUnderstood, QString(), m_edge._restingMessage().has_value());
-    state.message = state.lastError;
+    m_context.status.failed(
+        KdsMessage(KdsMessage::Key::replyNotUnderstood, QString(), m_route.restingMessage().has_value()));
+}
+
+QCoro::Task<void> KdsRefreshLoop::_followMove()
+{
+    const bool moved = co_await m_route.followMove();
+    if (!moved)
+        co_return;
+    if (!m_context.state.device) {
+        co_await _resume();
+    } else {
+        _connectRealtime();
+        co_await refresh();
+    }
+}
+
+QCoro::Task<void> KdsRefreshLoop::resume()
+{
+    return _resume();
 }
 
 QCoro::Task<void> KdsRefreshLoop::_resume()
 {
-    KdsState &state = m_context.state;
+    KdsStatus &status = m_context.status;
     bool revoked = false;
     try {
         co_await _loadDevice();
     } catch (const OfflineException &) {
-        state.online = false;
-        state.message = KdsMessage(KdsMessage::Key::noServerRetrying);
+        status.unreachable();
+        status.say(KdsMessage(KdsMessage::Key::noServerRetrying));
         _schedulePoll();
-        detach(m_edge._followMove(), "follow a moved server");
+        detach(_followMove(), "follow a moved server");
     } catch (const ApiException &e) {
         if (e.status() == 401) {
             revoked = true;
         } else {
-            state.lastError = m_edge._withEdge(e.userMessage(m_context.strings().common()));
-            state.message = state.lastError;
+            _failed(e.userMessage(m_context.strings().common()));
             _schedulePoll();
         }
     } catch (const TransportError &e) {
-        if (!e.cancelled() && m_edge.onBranchEdge()) {
+        if (!e.cancelled() && m_route.onBranchEdge()) {
             // The branch edge refusing the handshake: out of reach, as when it does not answer.
-            state.online = false;
-            state.message = KdsMessage(KdsMessage::Key::noServerRetrying);
-            detach(m_edge._followMove(), "follow a moved server");
+            status.unreachable();
+            status.say(KdsMessage(KdsMessage::Key::noServerRetrying));
+            detach(_followMove(), "follow a moved server");
         } else {
             qDebug().noquote() << "KDS: start failed:" << e.what();
-            state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
-            state.message = state.lastError;
+            _failed(m_context.strings().common().serverError());
         }
         _schedulePoll();
     } catch (const std::exception &e) {
         // Anything else (an untrusted certificate, an unreadable device record): say so and try
         // again with the next poll rather than stay on the launch view.
         qDebug().noquote() << "KDS: start failed:" << e.what();
-        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
-        state.message = state.lastError;
+        _failed(m_context.strings().common().serverError());
         _schedulePoll();
     } catch (...) {
         qDebug().noquote() << "KDS: start failed";
-        state.lastError = m_edge._withEdge(m_context.strings().common().serverError());
-        state.message = state.lastError;
+        _failed(m_context.strings().common().serverError());
         _schedulePoll();
     }
     if (revoked) {
-        try {
-            co_await m_binding._forget(KdsMessage(KdsMessage::Key::deviceRevoked), true);
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "KDS: the device is not forgotten:" << e.what();
-        }
+        emit deviceRefused();
+        co_return;
     }
     m_context.notify();
 }
@@ -209,21 +206,35 @@ QJsonObject KdsRefreshLoop::_object(const QJsonValue &reply)
     return reply.toObject();
 }
 
+QCoro::Task<void> KdsRefreshLoop::loadDevice()
+{
+    std::exception_ptr failure;
+    try {
+        co_await _loadDevice();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        _schedulePoll();
+        std::rethrow_exception(failure);
+    }
+}
+
 QCoro::Task<void> KdsRefreshLoop::_loadDevice()
 {
     KdsState &state = m_context.state;
     if (!state.api)
         co_return;
-    const QJsonValue reply = co_await state.api->get(QStringLiteral("/devices/me"));
+    const QJsonValue reply = co_await state.api->send(kdsRoute::deviceMe());
     state.device = DeviceInfo::fromJson(_object(reply));
     m_deviceCheckedAt = QDateTime::currentDateTime();
-    co_await m_edge._useBranchEdge();
+    co_await m_route.useBranchEdge();
     if (state.device && state.screenTheme != state.device->screenTheme) {
         m_context.setScreenTheme(state.device->screenTheme);
         m_context.prefs.write(storedKey::screenTheme, state.screenTheme);
     }
-    state.online = true;
-    state.message = m_edge._restingMessage();
+    m_context.status.reached();
+    m_context.status.say(m_route.restingMessage());
     co_await refresh();
     _schedulePoll();
     _connectRealtime();
@@ -239,15 +250,15 @@ QCoro::Task<void> KdsRefreshLoop::_recheckDevice()
         co_return;
     m_deviceCheckedAt = now;
     try {
-        const QJsonValue reply = co_await state.api->get(QStringLiteral("/devices/me"));
+        const QJsonValue reply = co_await state.api->send(kdsRoute::deviceMe());
         state.device = DeviceInfo::fromJson(reply.toObject());
         if (state.screenTheme != state.device->screenTheme) {
             m_context.setScreenTheme(state.device->screenTheme);
             m_context.prefs.write(storedKey::screenTheme, state.screenTheme);
         }
-        if (!m_edge.onBranchEdge()) {
-            co_await m_edge._useBranchEdge();
-            if (m_edge.onBranchEdge())
+        if (!m_route.onBranchEdge()) {
+            co_await m_route.useBranchEdge();
+            if (m_route.onBranchEdge())
                 _connectRealtime();
         }
     } catch (...) {
@@ -261,11 +272,8 @@ QCoro::Task<void> KdsRefreshLoop::_loadStaff()
     if (!state.device || !state.api)
         co_return;
     const DeviceInfo d = *state.device;
-    KdsApi::Query query{{QStringLiteral("restaurantId"), d.restaurantId}};
-    if (d.stationId)
-        query.append({QStringLiteral("stationId"), *d.stationId});
     try {
-        const QJsonValue reply = co_await state.api->get(QStringLiteral("/station-assignments"), query);
+        const QJsonValue reply = co_await state.api->send(kdsRoute::stationAssignments(d.restaurantId, d.stationId));
         state.staff = staffFromJson(reply.toObject(), d.stationId);
         state.staffUnknown = false;
     } catch (const ApiException &e) {
@@ -342,6 +350,16 @@ void KdsRefreshLoop::_dropSocket()
     }
 }
 
+void KdsRefreshLoop::forgetDevice()
+{
+    m_context.state.device.reset();
+}
+
+void KdsRefreshLoop::stop()
+{
+    _stopLoops();
+}
+
 void KdsRefreshLoop::_stopLoops()
 {
     m_pollTimer.stop();
@@ -351,7 +369,7 @@ void KdsRefreshLoop::_stopLoops()
     m_live = false;
 }
 
-void KdsRefreshLoop::_close()
+void KdsRefreshLoop::close()
 {
     m_closing = true;
     _stopLoops();

@@ -5,7 +5,6 @@
 #include "app/kitchen/device_info.h"
 #include "app/kitchen/kitchen_task.h"
 #include "app/net/kds_api.h"
-#include "app/state/kds_message.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,8 +12,11 @@
 
 #include <optional>
 
-// What the screens read of the controller and what more than one of its parts changes. Each part
-// keeps the rest of its state to itself.
+// The data the screens read of the controller, each field with one writer: the server link (api,
+// serverUrl, manualServer) the edge route's; the device record and the fetched data the refresh
+// loop's; the shown station queue the tap queue's (the server's queue with the local taps over it);
+// the screen theme the context's; `starting` the controller's. The status line, the last error and
+// "online" are KdsStatus's.
 struct KdsState
 {
     // The device's client (server address and device token); none while the device is not bound.
@@ -23,8 +25,6 @@ struct KdsState
     QString serverUrl;
     // The address was typed by hand (no joined network).
     bool manualServer = false;
-    // False after a call could not reach the server, true after one succeeded.
-    bool online = true;
     // `start` has not finished.
     bool starting = true;
 
@@ -44,9 +44,4 @@ struct KdsState
     std::optional<QDateTime> updatedAt;
     // The device's screen theme ("DARK" or "LIGHT"), stored as "screenTheme".
     QString screenTheme = QStringLiteral("DARK");
-
-    // The status line, and the message of the last failed refresh or resume; made into text when
-    // the screens read them.
-    std::optional<KdsMessage> message;
-    std::optional<KdsMessage> lastError;
 };

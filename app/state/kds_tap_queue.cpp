@@ -1,13 +1,14 @@
 // Dish taps, task actions, the offline queue and undo of the screen controller.
 #include "app/state/kds_tap_queue.h"
 
-#include "app/kitchen/clock.h"
 #include "app/i18n/strings.h"
+#include "app/kitchen/clock.h"
+#include "app/kitchen/rules.h"
 #include "app/net/uuid_v7.h"
 #include "app/state/kds_context.h"
-#include "app/state/kds_edge_route.h"
-#include "app/state/kds_refresh_loop.h"
+#include "app/state/kds_server_route.h"
 #include "app/state/kds_state.h"
+#include "app/state/kds_status.h"
 #include "app/state/prefs_store.h"
 #include "app/state/secure_store.h"
 #include "app/state/shared_run.h"
@@ -25,27 +26,22 @@ namespace {
 
 constexpr qsizetype maxTaps = 20;
 
-QString taskPath(const QString &taskId, const QString &step)
-{
-    return QStringLiteral("/kitchen-tasks/") + taskId + QLatin1Char('/') + step;
-}
-
 } // namespace
 
-KdsTapQueue::KdsTapQueue(KdsContext &context, KdsRefreshLoop &loop)
+KdsTapQueue::KdsTapQueue(KdsContext &context, KdsServerRoute &route)
     : m_context(context)
-    , m_loop(loop)
+    , m_route(route)
 {
 }
 
 KdsTapQueue::~KdsTapQueue() = default;
 
-bool KdsTapQueue::_busy() const
+bool KdsTapQueue::busy() const
 {
     return m_flushing || !m_tapRuns.isEmpty() || !m_actsInFlight.isEmpty();
 }
 
-void KdsTapQueue::_restoreSeen()
+void KdsTapQueue::restoreSeen()
 {
     // Dismissed cancellations: ids up to the first element that is not a text.
     const QJsonDocument seen = QJsonDocument::fromJson(
@@ -59,40 +55,39 @@ void KdsTapQueue::_restoreSeen()
     }
 }
 
-QCoro::Task<void> KdsTapQueue::_restorePending()
+QCoro::Task<void> KdsTapQueue::restorePending()
 {
     const QList<QueuedAction> stored = co_await _loadPending();
     m_pending.append(stored);
 }
 
-QCoro::Task<void> KdsTapQueue::markDish(KitchenTask task, TaskItem item)
+QCoro::Task<bool> KdsTapQueue::markDish(KitchenTask task, TaskItem item)
 {
     if (task.ordersOnly())
-        co_return;
-    QString to;
-    if (item.status == u"WAITING")
-        to = QStringLiteral("COOKING");
-    else if (item.status == u"COOKING")
-        to = QStringLiteral("READY");
-    else
-        co_return;
-    m_context._requireLine();
+        co_return false;
+    const std::optional<DishMove> move = nextDishStatus(item.status);
+    if (!move)
+        co_return false;
+    m_context.requireLine();
 
-    const DishTap tap{uuidV7(), task.id, item, item.status, to, kdsNow()};
+    const DishTap tap{uuidV7(), task.id, item, item.status, move->to, kdsNow()};
     m_taps.append(tap);
     while (m_taps.size() > maxTaps)
         m_taps.removeFirst();
 
     const QString id = tap.clientEventId;
-    const QString action = to == u"COOKING" ? QStringLiteral("start") : QStringLiteral("ready");
-    auto run = SharedRun::start([this, tap, action]() -> QCoro::Task<void> {
-        co_await _mark(tap, action, QJsonObject());
+    const QString action = move->step;
+    auto taken = std::make_shared<bool>(false);
+    auto run = SharedRun::start([this, tap, action, taken]() -> QCoro::Task<void> {
+        const bool took = co_await _mark(tap, action, QJsonObject());
+        *taken = took;
     });
     if (!run->done()) {
         m_tapRuns.insert(id, run);
         connect(run.get(), &SharedRun::finished, this, [this, id] { m_tapRuns.remove(id); });
     }
     co_await run->wait();
+    co_return *taken;
 }
 
 QCoro::Task<void> KdsTapQueue::_queue(QueuedAction action)
@@ -103,9 +98,10 @@ QCoro::Task<void> KdsTapQueue::_queue(QueuedAction action)
     emit actionAccepted(id);
 }
 
-QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject extra)
+QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject extra)
 {
     KdsState &state = m_context.state;
+    KdsStatus &status = m_context.status;
     const QString step = QStringLiteral("items/") + tap.item.orderItemId + QLatin1Char('/') + action;
     QJsonObject body{{QStringLiteral("partNo"), tap.item.partNo}};
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
@@ -129,9 +125,9 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     m_unstored.insert(tap.clientEventId);
     co_await _savePending();
     m_unstored.remove(tap.clientEventId);
-    _applyPending();
-    m_context.notify();
+    _shown();
 
+    bool taken = false;
     std::exception_ptr failure;
     try {
         for (const auto &run : std::as_const(earlier))
@@ -143,11 +139,11 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
             bool queue = false;
             bool refused = false;
             try {
-                co_await _post(taskPath(tap.taskId, step), body);
-                state.online = true;
+                co_await _post(tap.taskId, step, body);
+                status.reached();
                 _taken(QueuedAction(tap.taskId, step, body));
             } catch (const OfflineException &) {
-                state.online = false;
+                status.unreachable();
                 queue = true;
             } catch (const ApiException &e) {
                 // A tap the server may yet take (the edge without the cloud, a server fault, too
@@ -157,22 +153,22 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 if (e.status() == 401) {
                     queue = true;
                     refused = true;
-                } else if (KdsEdgeRoute::_edgeWithout(e) || _mayYetSucceed(e.status())) {
+                } else if (edgeWithoutCloud(e) || _mayYetSucceed(e.status())) {
                     queue = true;
                 } else {
                     const QString id = tap.clientEventId;
                     m_taps.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
-                    detach(m_loop.refresh(), "refresh");
+                    emit refreshWanted();
                     throw;
                 }
             }
             if (queue) {
                 co_await _queue(QueuedAction(tap.taskId, step, body));
                 if (refused)
-                    detach(m_loop.refresh(), "refresh");
+                    emit refreshWanted();
             } else {
                 emit actionAccepted(tap.clientEventId);
-                co_await m_loop.refresh();
+                taken = true;
             }
         }
     } catch (...) {
@@ -182,19 +178,22 @@ QCoro::Task<void> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     m_tapsInFlight.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
     if (m_unsent.removeAll(unsent) > 0)
         co_await _savePending();
-    _applyPending();
-    m_context.notify();
+    _shown();
     if (failure)
         std::rethrow_exception(failure);
+    co_return taken;
 }
 
-QCoro::Task<void> KdsTapQueue::act(QString taskId, QString step, QJsonObject body)
+QCoro::Task<bool> KdsTapQueue::act(QString taskId, QString step, QJsonObject body)
 {
     const QString key = taskId + QLatin1Char('/') + step;
     std::shared_ptr<SharedRun> run = m_actsInFlight.value(key);
+    // A press that joins a running step leaves the refresh to the first one.
+    auto taken = std::make_shared<bool>(false);
     if (!run) {
-        run = SharedRun::start([this, taskId, step, body]() -> QCoro::Task<void> {
-            co_await _act(taskId, step, body);
+        run = SharedRun::start([this, taskId, step, body, taken]() -> QCoro::Task<void> {
+            const bool took = co_await _act(taskId, step, body);
+            *taken = took;
         });
         if (!run->done()) {
             m_actsInFlight.insert(key, run);
@@ -202,12 +201,14 @@ QCoro::Task<void> KdsTapQueue::act(QString taskId, QString step, QJsonObject bod
         }
     }
     co_await run->wait();
+    co_return *taken;
 }
 
-QCoro::Task<void> KdsTapQueue::_act(QString taskId, QString step, QJsonObject extra)
+QCoro::Task<bool> KdsTapQueue::_act(QString taskId, QString step, QJsonObject extra)
 {
     KdsState &state = m_context.state;
-    m_context._requireLine();
+    KdsStatus &status = m_context.status;
+    m_context.requireLine();
     QJsonObject body = extra;
     body.insert(QStringLiteral("clientEventId"), uuidV7());
     body.insert(QStringLiteral("occurredAt"), isoUtc(kdsNow()));
@@ -215,27 +216,25 @@ QCoro::Task<void> KdsTapQueue::_act(QString taskId, QString step, QJsonObject ex
     co_await _flushFirst();
     if (!m_pending.isEmpty() || !state.api) {
         co_await _queue(QueuedAction(taskId, step, body));
-        _applyPending();
-        m_context.notify();
-        co_return;
+        _shown();
+        co_return false;
     }
     bool queue = false;
     try {
-        co_await _post(taskPath(taskId, step), body);
-        state.online = true;
+        co_await _post(taskId, step, body);
+        status.reached();
         _taken(QueuedAction(taskId, step, body));
     } catch (const OfflineException &) {
-        state.online = false;
+        status.unreachable();
         queue = true;
     }
     if (queue) {
         co_await _queue(QueuedAction(taskId, step, body));
-        _applyPending();
-        m_context.notify();
-        co_return;
+        _shown();
+        co_return false;
     }
     emit actionAccepted(body.value(QStringLiteral("clientEventId")).toString());
-    co_await m_loop.refresh();
+    co_return true;
 }
 
 bool KdsTapQueue::_mayYetSucceed(int status)
@@ -243,19 +242,19 @@ bool KdsTapQueue::_mayYetSucceed(int status)
     return status >= 500 || status == 408 || status == 429 || status < 400;
 }
 
-QCoro::Task<void> KdsTapQueue::_post(QString path, QJsonObject body)
+QCoro::Task<void> KdsTapQueue::_post(QString taskId, QString step, QJsonObject body)
 {
     const std::optional<KdsApi> api = m_context.state.api;
     if (!api)
         throw OfflineException(QStringLiteral("no server"));
     try {
-        co_await api->post(path, body);
+        co_await api->send(kdsRoute::taskStep(taskId, step, body));
     } catch (const FormatError &e) {
         // A success status with a body that cannot be read: the server took the action.
         qDebug().noquote() << "KDS: unreadable answer to an accepted action:" << e.what();
     } catch (const TransportError &e) {
         // The branch edge refusing the handshake (its certificate changed) is an edge out of reach.
-        if (e.cancelled() || !m_loop._edgeRoute().onBranchEdge())
+        if (e.cancelled() || !m_route.onBranchEdge())
             throw;
         throw OfflineException(e.toString());
     }
@@ -268,13 +267,38 @@ QCoro::Task<void> KdsTapQueue::_flushFirst()
     try {
         co_await _flush();
     } catch (const OfflineException &) {
-        m_context.state.online = false;
+        m_context.status.unreachable();
     } catch (const ApiException &e) {
         if (e.status() != 401)
             throw;
         // The queue is kept and the new action joins it; the refresh handles the refused token.
-        detach(m_loop.refresh(), "refresh");
+        emit refreshWanted();
     }
+}
+
+void KdsTapQueue::replay()
+{
+    if (m_pending.isEmpty() || m_flushing)
+        return;
+    detach(
+        [](KdsTapQueue *self) -> QCoro::Task<void> {
+            try {
+                co_await self->_flush();
+            } catch (const OfflineException &) {
+                // The refresh beside it says whether the server answers.
+            } catch (const ApiException &e) {
+                // A refused token: the refresh beside it finds out. Anything else passes on.
+                if (e.status() != 401)
+                    throw;
+            }
+        }(this),
+        "replay");
+}
+
+QCoro::Task<void> KdsTapQueue::replayed()
+{
+    if (const auto flushing = m_flushing)
+        co_await flushing->settle();
 }
 
 QCoro::Task<void> KdsTapQueue::_flush()
@@ -296,16 +320,18 @@ QCoro::Task<void> KdsTapQueue::_flush()
 QCoro::Task<void> KdsTapQueue::_flushQueue()
 {
     KdsState &state = m_context.state;
+    bool took = false;
     while (!m_pending.isEmpty() && state.api) {
         const QueuedAction action = m_pending.first();
         QJsonObject body = action.body;
         body.insert(QStringLiteral("offline"), true);
         try {
-            co_await _post(taskPath(action.taskId, action.step), body);
-            state.online = true;
+            co_await _post(action.taskId, action.step, body);
+            m_context.status.reached();
             _taken(action);
+            took = true;
         } catch (const ApiException &e) {
-            if (action.dishStep() && KdsEdgeRoute::_edgeWithout(e))
+            if (action.dishStep() && edgeWithoutCloud(e))
                 throw OfflineException(e.toString());
             // The device token refused: the queue stays for the screen bound again.
             if (e.status() == 401)
@@ -313,8 +339,9 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
             // A server fault, too many requests or a time-out: the action may yet succeed, so it
             // stays first in the queue and the next round tries again.
             if (_mayYetSucceed(e.status()))
-                co_return;
-            state.message = KdsMessage(KdsMessage::Key::notApplied, e.userMessage(m_context.strings().common()));
+                break;
+            m_context.status.say(
+                KdsMessage(KdsMessage::Key::notApplied, e.userMessage(m_context.strings().common())));
         }
         // Sent or refused for good: the action leaves the queue. It is still the first one, as only
         // this replay removes actions from the front and undo waits for the replay to end.
@@ -322,7 +349,11 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
         if (at >= 0)
             m_pending.removeAt(at);
         co_await _savePending();
+        _shown();
     }
+    // What the server took is read back.
+    if (took)
+        emit refreshWanted();
 }
 
 QCoro::Task<void> KdsTapQueue::_savePending()
@@ -355,14 +386,21 @@ QCoro::Task<QList<QueuedAction>> KdsTapQueue::_loadPending()
     co_return {};
 }
 
-quint64 KdsTapQueue::_fetchStarted()
+void KdsTapQueue::stationFetchStarted(quint64 number)
 {
-    return ++m_fetchSeq;
+    m_fetchSeq = number;
 }
 
-void KdsTapQueue::_fetched(quint64 started)
+void KdsTapQueue::stationFetched(quint64 number)
 {
-    m_accepted.removeIf([started](const auto &entry) { return entry.first < started; });
+    m_accepted.removeIf([number](const auto &entry) { return entry.first < number; });
+    _applyPending();
+}
+
+void KdsTapQueue::_shown()
+{
+    _applyPending();
+    m_context.update();
 }
 
 void KdsTapQueue::_taken(const QueuedAction &action)
@@ -408,11 +446,11 @@ std::optional<QDateTime> KdsTapQueue::undoUntil() const
     return tap->occurredAt.addSecs(m_context.state.device->readyUndoSeconds);
 }
 
-QCoro::Task<void> KdsTapQueue::undoLastTap()
+QCoro::Task<bool> KdsTapQueue::undoLastTap()
 {
     const std::optional<DishTap> tap = lastTap();
     if (!tap)
-        co_return;
+        co_return false;
     const QString id = tap->clientEventId;
     m_taps.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
     if (const auto run = m_tapRuns.value(id))
@@ -425,13 +463,13 @@ QCoro::Task<void> KdsTapQueue::undoLastTap()
     if (queued != m_pending.cend()) {
         m_pending.erase(queued);
         co_await _savePending();
-        _applyPending();
-        m_context.notify();
-        co_return;
+        _shown();
+        co_return false;
     }
     const DishTap reverse{uuidV7(), tap->taskId, tap->item, tap->to, tap->from, kdsNow()};
     const QJsonObject extra{{QStringLiteral("status"), tap->to}};
-    co_await _mark(reverse, QStringLiteral("undo"), extra);
+    const bool taken = co_await _mark(reverse, QStringLiteral("undo"), extra);
+    co_return taken;
 }
 
 QCoro::Task<void> KdsTapQueue::dismissCancelled(QString taskId)

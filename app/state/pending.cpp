@@ -1,5 +1,7 @@
 #include "app/state/pending.h"
 
+#include "app/kitchen/rules.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,16 +103,9 @@ StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> 
     const auto lay = [&](const QueuedAction &action, bool isPending) {
         const QRegularExpressionMatch match = dishStep.match(action.step);
         if (match.hasMatch()) {
-            const QString verb = match.captured(2);
-            QString status;
-            if (verb == u"start")
-                status = QStringLiteral("COOKING");
-            else if (verb == u"ready")
-                status = QStringLiteral("READY");
-            else
-                status = action.body.value(QStringLiteral("status")).toString() == u"READY"
-                             ? QStringLiteral("COOKING")
-                             : QStringLiteral("WAITING");
+            const QString status =
+                dishStatusAfter(match.captured(2), action.body.value(QStringLiteral("status")).toString())
+                    .value_or(QString());
             const qint64 partNo = action.body.value(QStringLiteral("partNo")).toInteger(0);
             overlay[action.taskId][TaskItem::keyOf(match.captured(1), partNo)] = Overlay{isPending, status};
             return;
@@ -121,7 +116,7 @@ StationQueue applyPending(const StationQueue &server, const QList<QueuedAction> 
         for (qsizetype i = 0; i < active.size(); ++i) {
             if (active.at(i).id != action.taskId)
                 continue;
-            KitchenTask copy = KitchenTask::_copy(active.at(i), isPending, shown);
+            KitchenTask copy = KitchenTask::derived(active.at(i), isPending, shown);
             if (shown == u"STATION_READY") {
                 active.removeAt(i);
                 ready.prepend(std::move(copy));

@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-// A kitchen action waiting to be sent: POST "/kitchen-tasks/" + taskId + "/" + step with body.
+// A kitchen action waiting to be sent: the task step (kdsRoute::taskStep) of taskId with body.
 struct QueuedAction
 {
     // A constructor rather than aggregate initialisation: g++ 12 mishandles braced aggregates

@@ -29,8 +29,8 @@
 #include "kit/theme/theme_choice.h"
 #include "kit/connect/network_directory.h"
 #include "kit/connect/network_join.h"
-#include "app/ui/kds_ui.h"
-#include "app/ui/station_model.h"
+#include "app/ui/shell/kds_ui.h"
+#include "app/ui/station/station_model.h"
 #include "app/entry/scene_backend.h"
 
 #include <QCommandLineParser>

@@ -23,7 +23,7 @@
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
 #include "app/state/realtime.h"
-#include "app/ui/kds_ui.h"
+#include "app/ui/shell/kds_ui.h"
 #include "memory_secure_store.h"
 #include "silent_speaker.h"
 #include "task_wait.h"

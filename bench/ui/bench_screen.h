@@ -9,7 +9,7 @@
 #include "task_wait.h"
 #include "app/state/kds_controller.h"
 #include "app/state/prefs_store.h"
-#include "app/ui/kds_ui.h"
+#include "app/ui/shell/kds_ui.h"
 #include "kit/connect/network_directory.h"
 #include "kit/connect/network_join.h"
 #include "kit/i18n/kelmar_language.h"

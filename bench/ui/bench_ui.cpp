@@ -31,11 +31,11 @@
 #include "kit/theme/theme_choice.h"
 #include "kit/connect/network_directory.h"
 #include "kit/connect/network_join.h"
-#include "app/ui/kds_ui.h"
-#include "app/ui/assembly_model.h"
-#include "app/ui/board_model.h"
-#include "app/ui/station_model.h"
-#include "app/ui/top_bar_model.h"
+#include "app/ui/shell/kds_ui.h"
+#include "app/ui/assembly/assembly_model.h"
+#include "app/ui/board/board_model.h"
+#include "app/ui/station/station_model.h"
+#include "app/ui/sheets/top_bar_model.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "kit/connect/network_connect_error.h"
 
-#include "kit/connect/connect_texts.h"
+#include "kit/i18n/kelmar_strings.h"
 
 NetworkConnectError::NetworkConnectError(NetworkConnectProblem problem,
                                          std::optional<QString> networkName,
@@ -14,10 +14,29 @@ NetworkConnectError::NetworkConnectError(NetworkConnectProblem problem,
 
 QString NetworkConnectError::messageIn() const
 {
-    return messageIn(QStringLiteral("ru"));
+    return messageIn(KelmarStrings::instance());
 }
 
 QString NetworkConnectError::messageIn(const QString &language) const
 {
-    return networkConnectText(m_problem, language, m_networkName, m_message);
+    return messageIn(kelmarStringsFor(language));
+}
+
+QString NetworkConnectError::messageIn(const KelmarStrings &strings) const
+{
+    switch (m_problem) {
+    case NetworkConnectProblem::notFound:
+        return strings.networkNotFound();
+    case NetworkConnectProblem::tooManyTries:
+        return m_message.value_or(strings.tooManyTries());
+    case NetworkConnectProblem::directoryUnavailable:
+        return strings.directoryUnavailable();
+    case NetworkConnectProblem::networkUnavailable:
+        return strings.networkUnavailable(m_networkName.value_or(QString()));
+    case NetworkConnectProblem::directoryDown:
+        return strings.directoryDown();
+    case NetworkConnectProblem::badAnswer:
+        break;
+    }
+    return strings.networkCheckFailed();
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+class KelmarStrings;
+
 // Why a question to the directory of networks or to a network's server did not succeed.
 enum class NetworkConnectProblem {
     notFound,             // the directory knows no network with this code
@@ -36,7 +38,10 @@ public:
 
     // The text of the error, in Russian.
     QString messageIn() const;
-    // The text of the error in the language with this code ("ru" or "kk").
+    // The text of the error from this shared table: `message` (the directory's own words) in place
+    // of tooManyTries, the network's name (empty when none) in networkUnavailable.
+    QString messageIn(const KelmarStrings &strings) const;
+    // The same in the language with this code: Kazakh for exactly "kk", Russian for any other.
     QString messageIn(const QString &language) const;
     QString toString() const { return messageIn(); }
     const char *what() const noexcept override { return m_what.c_str(); }

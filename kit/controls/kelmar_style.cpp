@@ -1,5 +1,7 @@
 #include "kit/controls/kelmar_style.h"
 
+#include "kit/controls/kelmar_tokens.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QQmlEngine>
@@ -69,7 +71,7 @@ bool KelmarStyle::segmentsFit(const QStringList &labels, double width, bool comp
     if (width <= 0 || labels.isEmpty())
         return true;
     QFont font(m_fontFamily);
-    font.setPixelSize(int((compact ? 14 : 15) * m_textScale + 0.5));
+    font.setPixelSize(int((compact ? KelmarTokens::textSmall() : KelmarTokens::textLabel()) * m_textScale + 0.5));
     font.setWeight(QFont::Bold);
     const QFontMetricsF metrics(font);
     const double padding = 2 * (compact ? 6 : 8);

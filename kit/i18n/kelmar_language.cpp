@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 const QString kLangKey = QStringLiteral("kelmar.lang");
@@ -11,7 +13,8 @@ const QString kPendingKey = QStringLiteral("kelmar.lang.pending");
 
 bool isSupported(const QString &code)
 {
-    return code == u"ru" || code == u"kk";
+    const QList<KelmarLanguageName> &names = KelmarLanguage::names();
+    return std::any_of(names.begin(), names.end(), [&code](const KelmarLanguageName &n) { return n.code == code; });
 }
 
 } // namespace
@@ -54,6 +57,13 @@ void KelmarLanguage::choose(const QString &code)
     } catch (...) {
         // The choice stays in effect for this run even when it could not be stored.
     }
+}
+
+const QList<KelmarLanguageName> &KelmarLanguage::names()
+{
+    static const QList<KelmarLanguageName> list{{QStringLiteral("ru"), QStringLiteral("Русский")},
+                                                {QStringLiteral("kk"), QStringLiteral("Қазақша")}};
+    return list;
 }
 
 QString KelmarLanguage::defaultFor(const QString &code)

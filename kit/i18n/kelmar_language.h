@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -9,6 +10,13 @@
 #include <optional>
 
 class KelmarStrings;
+
+// A language the device can be set to: its code and its name, written in that language.
+struct KelmarLanguageName
+{
+    QString code;
+    QString name;
+};
 
 // The device's language, "ru" or "kk": observable, remembered in the plain settings store under
 // "kelmar.lang". Screens, announcements and the server's answers follow it.
@@ -39,6 +47,10 @@ public:
     // Switches to "ru" or "kk" (other codes are ignored): listeners run at once, then the code is
     // stored under "kelmar.lang" and "1" under "kelmar.lang.pending". Store failures are ignored.
     Q_INVOKABLE void choose(const QString &code);
+
+    // The languages the device can be set to, in the order the language switches show them:
+    // "ru" Русский, "kk" Қазақша.
+    static const QList<KelmarLanguageName> &names();
 
     // "kk" for "kk", "ru" for anything else.
     static QString defaultFor(const QString &code);

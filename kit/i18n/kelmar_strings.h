@@ -89,6 +89,10 @@ public:
     Q_INVOKABLE virtual QString directoryDown() const { return QStringLiteral("Не получилось связаться с Vemba. Проверьте интернет и попробуйте ещё раз, или обратитесь в поддержку"); }
     Q_INVOKABLE virtual QString cannotReachVemba() const { return QStringLiteral("Не получается связаться с Vemba. Проверьте интернет или Wi-Fi и попробуйте ещё раз"); }
     Q_INVOKABLE virtual QString networkUnavailable(const QString &name) const { return QStringLiteral("Сеть «") + name + QStringLiteral("» сейчас не отвечает. Попробуйте ещё раз через минуту"); }
+    // Joining a network by its code: the directory knows no such code; a redirect or a reply of the
+    // wrong form from the directory or the network's server.
+    Q_INVOKABLE virtual QString networkNotFound() const { return QStringLiteral("Сеть с таким кодом не найдена. Проверьте код у администратора"); }
+    Q_INVOKABLE virtual QString networkCheckFailed() const { return QStringLiteral("Не получилось проверить сеть. Попробуйте ещё раз"); }
 
     // Network choice.
     Q_INVOKABLE virtual QString chooseNetworkTitle() const { return QStringLiteral("Выберите сеть"); }

@@ -5,8 +5,8 @@
 
 // The Kazakh texts of the shared entry kit, one override per translated entry. Entries not
 // overridden here read as in Russian: duration, hoursMinutesShort, minutesShort,
-// networkUnavailable, and the words that are the same in both languages (aboutBranch,
-// aboutStation, codeLabel, phoneHint, screenKind).
+// networkUnavailable, networkNotFound and networkCheckFailed (no Kazakh wording yet), and the words
+// that are the same in both languages (aboutBranch, aboutStation, codeLabel, phoneHint, screenKind).
 class KelmarStringsKk : public KelmarStrings
 {
     Q_OBJECT

@@ -13,30 +13,6 @@ KelmarNeutrals KelmarNeutrals::of(bool dark)
             QColor(0xEE, 0xF0, 0xF3), QColor(0xDA, 0xDD, 0xE3), QColor(0x86, 0x8C, 0x98)};
 }
 
-KelmarType KelmarType::of(const KelmarNeutrals &neutrals)
-{
-    const auto style = [&neutrals](double size, int weight, bool muted = false) {
-        return KelmarTextStyle{size, weight, muted ? neutrals.inkMuted : neutrals.ink, interTracking(size)};
-    };
-    KelmarType t;
-    t.displayLarge = style(57, 400);
-    t.displayMedium = style(45, 400);
-    t.displaySmall = style(36, 400);
-    t.headlineLarge = style(32, 400);
-    t.headlineMedium = style(28, 400);
-    t.headlineSmall = style(24, 400);
-    t.titleLarge = style(22, 600);
-    t.titleMedium = style(16, 500);
-    t.titleSmall = style(14, 600);
-    t.bodyLarge = style(16, 400);
-    t.bodyMedium = style(14, 400);
-    t.bodySmall = style(12, 400, true);
-    t.labelLarge = style(14, 600);
-    t.labelMedium = style(12, 500);
-    t.labelSmall = style(11, 500);
-    return t;
-}
-
 KelmarTheme KelmarTheme::build(const BrandPalette &palette, bool dark)
 {
     KelmarTheme t;

@@ -33,31 +33,6 @@ struct KelmarNeutrals
     bool operator==(const KelmarNeutrals &) const = default;
 };
 
-// One style of the type scale: size in points, weight (QFont::Weight values), colour and the
-// letter spacing interTracking(size). Every style uses tabular figures.
-struct KelmarTextStyle
-{
-    double size = 14;
-    int weight = 400;
-    QColor color;
-    double tracking = 0;
-
-    bool operator==(const KelmarTextStyle &) const = default;
-};
-
-// The type scale of the base theme.
-struct KelmarType
-{
-    KelmarTextStyle displayLarge, displayMedium, displaySmall;
-    KelmarTextStyle headlineLarge, headlineMedium, headlineSmall;
-    KelmarTextStyle titleLarge, titleMedium, titleSmall;
-    KelmarTextStyle bodyLarge, bodyMedium, bodySmall;
-    KelmarTextStyle labelLarge, labelMedium, labelSmall;
-
-    // Display, headline, title, label and body text in ink; small body text in muted ink.
-    static KelmarType of(const KelmarNeutrals &neutrals);
-};
-
 // The base theme's own colours for a palette and a brightness: neutrals, the brand palette as the
 // mode sees it (in dark mode soft is the dark soft tint and onSoft the dark accent), and the five
 // status pairs.
@@ -92,7 +67,6 @@ struct KelmarTheme
     QColor disabledInk() const;
     QColor disabledFill() const { return dark ? neutrals.line : neutrals.subtle; }
 
-    KelmarType type() const { return KelmarType::of(neutrals); }
     // The theme's colours in the roles of a QPalette, for the toolkit's own controls (text fields,
     // tool tips, busy indicators) that take their colours from the window's palette.
     QPalette controlsPalette() const;

@@ -1,5 +1,6 @@
-#include "kit/connect/connect_texts.h"
+#include "kit/connect/network_connect_error.h"
 #include "kit/connect/network_rules.h"
+#include "kit/i18n/kelmar_strings.h"
 
 #include <QTest>
 
@@ -135,7 +136,10 @@ private Q_SLOTS:
         QFETCH(NetworkConnectProblem, problem);
         QFETCH(QString, language);
         QFETCH(QString, text);
-        QCOMPARE(networkConnectText(problem, language, QStringLiteral("Дастархан")), text);
+        const NetworkConnectError error(problem, QStringLiteral("Дастархан"));
+        QCOMPARE(error.messageIn(language), text);
+        // The text is the shared table's.
+        QCOMPARE(error.messageIn(kelmarStringsFor(language)), text);
     }
 
     void errorTextsOfTheErrorItself()

@@ -7,9 +7,9 @@
 #include "totp_code.h"
 
 #include "kit/connect/phone_sign_in.h"
-#include "app/ui/bind_model.h"
+#include "app/ui/bind/bind_model.h"
 #include "kit/connect/ui/sign_in_form.h"
-#include "app/ui/kds_screen.h"
+#include "app/ui/core/kds_screen.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

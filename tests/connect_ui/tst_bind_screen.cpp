@@ -8,8 +8,8 @@
 #include "kit/controls/kelmar_style.h"
 #include "kit/theme/brand_palette.h"
 #include "kit/theme/kelmar_theme.h"
-#include "app/ui/kds_theme.h"
-#include "app/ui/kds_ui.h"
+#include "app/ui/core/kds_theme.h"
+#include "app/ui/shell/kds_ui.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -27,7 +27,8 @@ namespace {
 
 const char *const hostQml =
     "import QtQuick\n"
-    "import Kds.Ui\n"
+    "import Kds.Ui.Core\n"
+    "import Kds.Ui.Bind\n"
     "import Kelmar.Connect\n"
     "Window {\n    id: host\n"
     "    required property KdsScreen screen\n"

@@ -84,7 +84,7 @@ private slots:
                                         QStringLiteral("--admin-phone"), QStringLiteral("+77017654321"),
                                         QStringLiteral("--test-accounts"), QStringLiteral("--admin-totp")});
         QVERIFY(running.lines.size() >= 3);
-        QVERIFY(running.lines.at(1).endsWith(QStringLiteral("password Kitchen-Demo-7")));
+        QVERIFY(!running.lines.join(QLatin1Char('\n')).contains(QStringLiteral("Kitchen-Demo-7")));  // given: not echoed
         QVERIFY(running.lines.at(1).contains(QStringLiteral("+7 701 765 43 21")));
         QVERIFY(running.lines.join(QLatin1Char('\n')).contains(QStringLiteral("test account totp: phone +7 701 000 00 02")));
         const QString base = running.lines.first().section(QLatin1Char(' '), -1);
@@ -93,6 +93,56 @@ private slots:
                                                                        {QStringLiteral("password"), QStringLiteral("Kitchen-Demo-7")}});
         QCOMPARE(login.status, 401);
         QCOMPARE(login.errorRule(), QStringLiteral("SECOND_FACTOR_REQUIRED"));
+        stopProgram(running);
+    }
+
+    // The password is printed only when the server made it up; one the operator gave (option or environment)
+    // never reaches the output, and signs in all the same.
+    void passwordIsShownOnlyWhenMadeUp_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("environmentPassword");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("made up") << QStringList{} << QString() << QString();
+        QTest::newRow("option") << QStringList{QStringLiteral("--admin-password"), QStringLiteral("Given-Pass-41")} << QString()
+                                << QStringLiteral("Given-Pass-41");
+        QTest::newRow("environment") << QStringList{} << QStringLiteral("Env-Pass-42") << QStringLiteral("Env-Pass-42");
+        QTest::newRow("option over environment")
+            << QStringList{QStringLiteral("--admin-password"), QStringLiteral("Given-Pass-43")} << QStringLiteral("Env-Pass-44")
+            << QStringLiteral("Given-Pass-43");
+    }
+
+    void passwordIsShownOnlyWhenMadeUp()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, environmentPassword);
+        QFETCH(QString, given);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("VEMBA_ADMIN_PASSWORD"));
+        if (!environmentPassword.isEmpty())
+            environment.insert(QStringLiteral("VEMBA_ADMIN_PASSWORD"), environmentPassword);
+        Running running = startProgram(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--quiet"),
+                                                   QStringLiteral("--in-memory")} + arguments,
+                                       environment);
+        QVERIFY2(running.lines.size() >= 3, qPrintable(running.lines.join(QLatin1Char('\n'))));
+        const QString printed = running.lines.join(QLatin1Char('\n'));
+        const QRegularExpression shown(QStringLiteral("^administrator: phone (\\+7 [\\d ]+), password (\\S+)$"));
+        const QRegularExpressionMatch match = shown.match(running.lines.at(1));
+        QString password = given;
+        if (given.isEmpty()) {
+            QVERIFY2(match.hasMatch(), qPrintable(running.lines.at(1)));
+            password = match.captured(2);
+        } else {
+            QVERIFY2(!match.hasMatch(), qPrintable(running.lines.at(1)));
+            QVERIFY2(running.lines.at(1).startsWith(QStringLiteral("administrator: phone +7 ")), qPrintable(running.lines.at(1)));
+            QVERIFY(!printed.contains(given));
+            if (!environmentPassword.isEmpty())
+                QVERIFY(!printed.contains(environmentPassword));
+        }
+        Peer peer{QUrl(running.lines.first().section(QLatin1Char(' '), -1))};
+        const Answer login = peer.post(QStringLiteral("/auth/login"), {{QStringLiteral("login"), QStringLiteral("+77010000001")},
+                                                                       {QStringLiteral("password"), password}});
+        QCOMPARE(login.status, 200);
         stopProgram(running);
     }
 

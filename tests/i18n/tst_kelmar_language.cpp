@@ -134,8 +134,11 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("acceptLanguage");
         QTest::addColumn<QString>("localeLanguage");
-        QTest::newRow("ru") << "ru" << "ru" << "ru";
-        QTest::newRow("kk") << "kk" << "kk, ru;q=0.5" << "kk";
+        // The language's place on the switches and its name there.
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ru") << "ru" << "ru" << "ru" << 0 << "Русский";
+        QTest::newRow("kk") << "kk" << "kk, ru;q=0.5" << "kk" << 1 << "Қазақша";
     }
 
     void derivedValues()
@@ -148,6 +151,11 @@ private slots:
         QCOMPARE(QLocale::languageToCode(language.locale().language()), localeLanguage);
         QCOMPARE(language.kelmarStrings().code(), code);
         QCOMPARE(language.kelmarStrings().code(), code);
+        QFETCH(int, place);
+        QFETCH(QString, name);
+        QCOMPARE(KelmarLanguage::names().size(), 2);
+        QCOMPARE(KelmarLanguage::names().at(place).code, code);
+        QCOMPARE(KelmarLanguage::names().at(place).name, name);
     }
 
     void defaults_data()

@@ -170,7 +170,7 @@ const QStringList sharedKeys = {
     "deviceUnbound", "directoryDown", "directoryUnavailable", "done", "duration", "enrolRequiredText",
     "enrolText", "enrolTitle", "forgotPassword", "forgotText", "forgotTitle", "hidePassword",
     "hoursMinutesShort", "inMinutes", "language", "linkOnline", "linkSyncing", "login", "minutesShort",
-    "network", "networkLogo", "networkUnavailable", "newPasswordAgain", "newPasswordLabel", "newPasswordLength",
+    "network", "networkCheckFailed", "networkLogo", "networkNotFound", "networkUnavailable", "newPasswordAgain", "newPasswordLabel", "newPasswordLength",
     "newPasswordRules", "newPasswordSame", "newPasswordSave", "newPasswordText", "newPasswordTitle",
     "notMyNetwork", "offline", "password", "passwordsDiffer", "phoneHint", "phoneNeeded", "phoneNumber",
     "retry", "save", "screenKind", "serverError", "showPassword", "signIn", "signingIn", "testServer", "theme",
@@ -182,7 +182,7 @@ const QStringList sharedKeys = {
     "updateRequiredText", "updateRequiredTitle", "updateVersions", "updating", "useAppCode", "useBackupCode",
     "vembaCaption", "versionAndBuild", "wrongPhoneOrPassword"};
 const QSet<QByteArray> sharedKeptInRussian = {"phoneHint", "codeLabel", "screenKind", "aboutBranch",
-                                              "aboutStation"};
+                                              "aboutStation", "networkNotFound", "networkCheckFailed"};
 
 // The table's entries: the invokable methods it declares itself.
 QList<QMetaMethod> entriesOf(const QMetaObject &table)

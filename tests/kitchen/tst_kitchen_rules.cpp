@@ -57,6 +57,10 @@ private slots:
     void assemblyLateness();
     void dishesTappable_data();
     void dishesTappable();
+    void nextDishStatus_data();
+    void nextDishStatus();
+    void dishStatusAfter_data();
+    void dishStatusAfter();
     void kitchenSaysOrderReady_data();
     void kitchenSaysOrderReady();
     void removesModifier_data();
@@ -200,6 +204,63 @@ void TestKitchenRules::dishesTappable()
     t.marks = marks;
     t.status = status;
     QCOMPARE(::dishesTappable(t), expected);
+}
+
+void TestKitchenRules::nextDishStatus_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("waiting starts cooking") << "WAITING" << "COOKING" << "start";
+    QTest::newRow("cooking becomes ready") << "COOKING" << "READY" << "ready";
+    QTest::newRow("ready goes no further") << "READY" << "" << "";
+    QTest::newRow("lower case is not a status") << "waiting" << "" << "";
+    QTest::newRow("unknown") << "SERVED" << "" << "";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestKitchenRules::nextDishStatus()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, to);
+    QFETCH(QString, step);
+    const std::optional<DishMove> move = ::nextDishStatus(status);
+    QCOMPARE(move.has_value(), !to.isEmpty());
+    if (move) {
+        QCOMPARE(move->to, to);
+        QCOMPARE(move->step, step);
+        // The overlay shows what the queue sends: the step taken leads to the status tapped.
+        QCOMPARE(::dishStatusAfter(move->step), std::optional<QString>(to));
+        // And undoing it leads back.
+        QCOMPARE(::dishStatusAfter(u"undo", move->to), std::optional<QString>(status));
+    }
+}
+
+void TestKitchenRules::dishStatusAfter_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("undone");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("start") << "start" << "" << "COOKING";
+    QTest::newRow("ready") << "ready" << "" << "READY";
+    QTest::newRow("undo of ready") << "undo" << "READY" << "COOKING";
+    QTest::newRow("undo of cooking") << "undo" << "COOKING" << "WAITING";
+    QTest::newRow("undo of an unknown status") << "undo" << "SERVED" << "WAITING";
+    QTest::newRow("undo without a status") << "undo" << "" << "WAITING";
+    QTest::newRow("a task step") << "pause" << "" << "";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestKitchenRules::dishStatusAfter()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, undone);
+    QFETCH(QString, expected);
+    const std::optional<QString> status = ::dishStatusAfter(step, undone);
+    QCOMPARE(status.value_or(QString()), expected);
+    QCOMPARE(status.has_value(), !expected.isEmpty());
 }
 
 void TestKitchenRules::kitchenSaysOrderReady_data()

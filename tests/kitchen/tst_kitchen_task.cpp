@@ -344,7 +344,7 @@ void TestKitchenTask::copyAdjustsHoldAndLateness()
         source.orderStartLateAt = at("2025-04-01T12:10:00Z");
     source.items = {dish(u"a"_s, u"WAITING"_s)};
 
-    const KitchenTask copy = KitchenTask::_copy(source, true, status);
+    const KitchenTask copy = KitchenTask::derived(source, true, status);
     QCOMPARE(copy.status, status);
     QVERIFY(copy.pending);
     QCOMPARE(copy.items, source.items);
@@ -364,7 +364,7 @@ void TestKitchenTask::copyAdjustsHoldAndLateness()
     QCOMPARE(copy, expected);
 
     const QList<TaskItem> lines{dish(u"b"_s, u"READY"_s)};
-    QCOMPARE(KitchenTask::_copy(source, false, status, lines).items, lines);
+    QCOMPARE(KitchenTask::derived(source, false, status, lines).items, lines);
 }
 
 void TestKitchenTask::withItems_data()
@@ -401,8 +401,8 @@ void TestKitchenTask::withItems()
     QCOMPARE(copy.status, expected);
     QCOMPARE(copy.items, lines);
     QVERIFY(copy.pending);
-    // Built with _copy, so the same adjustments apply.
-    QCOMPARE(copy, KitchenTask::_copy(t, true, expected, lines));
+    // Built with derived, so the same adjustments apply.
+    QCOMPARE(copy, KitchenTask::derived(t, true, expected, lines));
 }
 
 void TestKitchenTask::waitingAt()

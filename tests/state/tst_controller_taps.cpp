@@ -69,6 +69,7 @@ class TestControllerTaps : public QObject
 
 private slots:
     void tapShowsAtOnceThenServerStatus();
+    void tapChangesOnlyItsCardOnce();
     void tapThatChangesNothing_data();
     void tapThatChangesNothing();
     void offlineTapIsQueuedAndReplayedOnce();
@@ -102,6 +103,27 @@ void TestControllerTaps::tapShowsAtOnceThenServerStatus()
     QCOMPARE(s.server->appliedEvents(s.device.id).size(), 1);
     QVERIFY(c.pending().isEmpty());
     QVERIFY(c.lastTap());
+}
+
+void TestControllerTaps::tapChangesOnlyItsCardOnce()
+{
+    Station s;
+    const devserver::SeededOrder other = s.server->addOrder(s.server->demo().hotStationId, {QStringLiteral("Манты")});
+    KdsController &c = s.run();
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    QCOMPARE(c.queue().active.size(), 2);
+    QSignalSpy changed(&c, &KdsController::changed);
+    QSignalSpy tasks(&c, &KdsController::tasksChanged);
+    const KitchenTask task = *s.shown(c);
+    waitForTask(c.markDish(task, task.items.first()));
+    // The server's event and the refresh it starts bring nothing new: the tap said it once.
+    QTest::qWait(600);
+    waitForTask(c.refresh());
+    QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(tasks.count(), 1);
+    QCOMPARE(tasks.first().first().toStringList(), QStringList{s.taskId});
+    Q_UNUSED(other);
 }
 
 void TestControllerTaps::tapThatChangesNothing_data()

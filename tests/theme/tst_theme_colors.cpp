@@ -3,7 +3,7 @@
 // effect against the desktop's scheme, reduced motion, and the theme's palette reaching the
 // toolkit's own text field.
 
-#include "app/ui/kds_colors.h"
+#include "app/ui/core/kds_colors.h"
 #include "kit/theme/brand_palette.h"
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/kelmar_theme.h"
@@ -297,17 +297,10 @@ private slots:
         QCOMPARE(dark.fieldInk(), hex("#F2F3F5"));
     }
 
-    void typeScale()
+    // The text sizes themselves are the design tokens of kit/controls; the theme gives their
+    // letter spacing.
+    void letterSpacing()
     {
-        const KelmarTheme t = KelmarTheme::build(BrandPalette::kelmar(), true);
-        const KelmarType type = t.type();
-        QCOMPARE(type.titleLarge.weight, 600);
-        QCOMPARE(type.titleSmall.weight, 600);
-        QCOMPARE(type.labelLarge.weight, 600);
-        QCOMPARE(type.bodySmall.color, t.neutrals.inkMuted);
-        QCOMPARE(type.bodyMedium.color, t.neutrals.ink);
-        QCOMPARE(type.displayLarge.color, t.neutrals.ink);
-        QCOMPARE(type.bodyMedium.tracking, interTracking(14));
         QCOMPARE(interTracking(11), 0.05);
         QCOMPARE(interTracking(14), -0.09);
         QCOMPARE(interTracking(22), -0.40);

@@ -3,12 +3,12 @@
 // entries, the override form's rule, the board's number fit, and the stop list's search and reasons.
 #include "app/i18n/kk_strings.h"
 #include "app/i18n/strings.h"
-#include "app/ui/assembly_menu.h"
-#include "app/ui/assembly_view.h"
-#include "app/ui/board_layout.h"
-#include "app/ui/board_model.h"
-#include "app/ui/override_form.h"
-#include "app/ui/stop_list_form.h"
+#include "app/ui/assembly/assembly_menu.h"
+#include "app/ui/assembly/assembly_view.h"
+#include "app/ui/board/board_layout.h"
+#include "app/ui/board/board_model.h"
+#include "app/ui/assembly/override_form.h"
+#include "app/ui/sheets/stop_list_form.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

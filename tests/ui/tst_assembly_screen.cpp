@@ -4,8 +4,8 @@
 #include "assembly_seed.h"
 #include "ui_fixture.h"
 
-#include "app/ui/assembly_model.h"
-#include "app/ui/kds_colors.h"
+#include "app/ui/assembly/assembly_model.h"
+#include "app/ui/core/kds_colors.h"
 #include "kit/theme/theme_choice.h"
 
 #include <QAbstractItemModelTester>

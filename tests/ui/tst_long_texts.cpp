@@ -3,7 +3,7 @@
 #include "assembly_seed.h"
 #include "ui_fixture.h"
 
-#include "app/ui/shown_text.h"
+#include "app/ui/core/shown_text.h"
 
 #include <QElapsedTimer>
 

@@ -169,6 +169,7 @@ private slots:
         QTest::newRow("no graphics interface") << "Failed to create RHI (backend 2)" << true;
         QTest::newRow("a QML warning") << "qrc:/KdsApp.qml:12: TypeError: Cannot read property" << false;
         QTest::newRow("a font") << "Failed to load font Inter" << false;
+        QTest::newRow("the program's own line") << "KDS: the hardware path cannot draw (HLSL shader compilation failed)" << false;
         QTest::newRow("empty") << "" << false;
     }
 

@@ -12,8 +12,8 @@
 #include "kit/theme/network_theme.h"
 #include "kit/theme/theme_choice.h"
 #include "kit/update/update_installer.h"
-#include "app/ui/kds_format.h"
-#include "app/ui/kds_theme.h"
+#include "app/ui/core/kds_format.h"
+#include "app/ui/core/kds_theme.h"
 #include "app/voice/kds_voice.h"
 #include "app/voice/voice_settings.h"
 
@@ -239,6 +239,80 @@ private slots:
         QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
         QTRY_COMPARE(posts(*f.server, QStringLiteral("/ready")), 1);
         QTRY_VERIFY(!f.isShown(QStringLiteral("chip-") + taskId + u'-' + item));
+    }
+
+    void tapTouchesOnlyItsCard()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        QList<devserver::SeededOrder> orders;
+        for (int i = 0; i < 6; ++i) {
+            // Ten seconds into a minute of waiting: the server's minutes do not turn during the test.
+            NewOrder o = orderOf(*f.server, {QStringLiteral("Плов"), QStringLiteral("Манты")});
+            o.createdAt = QDateTime::currentDateTime().addSecs(-190);
+            o.plannedStartAt = o.createdAt;
+            orders.append(f.server->addOrder(o));
+        }
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open({1920, 1080});
+        QTRY_COMPARE(c.queue().active.size(), 6);
+        StationModel *station = f.station();
+        QVERIFY(station);
+        const QString taskId = orders.at(2).taskOfStation.value(hot);
+        const QString item = orders.at(2).orderItemIds.first() + QStringLiteral(":0");
+        QVERIFY(f.waitFor(QStringLiteral("dish-") + taskId + u'-' + item));
+        // The clock stands still, so no timer moves while the tap goes through.
+        const QDateTime frozen = kdsNow();
+        kdsNow = [frozen] { return frozen; };
+        QTest::qWait(1200);
+
+        CardListModel *cards = station->cards();
+        const int tapped = cards->indexOfKey(QStringLiteral("task-") + taskId);
+        QVERIFY(tapped >= 0);
+        QList<int> rowsChanged;
+        connect(cards, &QAbstractItemModel::dataChanged, this,
+                [&rowsChanged](const QModelIndex &from, const QModelIndex &to) {
+                    for (int row = from.row(); row <= to.row(); ++row)
+                        rowsChanged.append(row);
+                });
+        QSignalSpy layout(cards, &QAbstractItemModel::layoutChanged);
+        QSignalSpy moved(cards, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserted(cards, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(cards, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(cards, &QAbstractItemModel::modelReset);
+        // Every signal of each card's dish rows, the tapped card's apart.
+        int tappedDishSignals = 0;
+        int otherDishSignals = 0;
+        for (int row = 0; row < cards->rowCount(); ++row) {
+            auto *dishes = qobject_cast<QAbstractItemModel *>(
+                cards->data(cards->index(row), CardListModel::DishesRole).value<QObject *>());
+            QVERIFY(dishes);
+            int &signalsOf = row == tapped ? tappedDishSignals : otherDishSignals;
+            const auto count = [&signalsOf] { ++signalsOf; };
+            connect(dishes, &QAbstractItemModel::dataChanged, this, count);
+            connect(dishes, &QAbstractItemModel::rowsInserted, this, count);
+            connect(dishes, &QAbstractItemModel::rowsRemoved, this, count);
+            connect(dishes, &QAbstractItemModel::rowsMoved, this, count);
+            connect(dishes, &QAbstractItemModel::modelReset, this, count);
+        }
+        const int buildsBefore = station->cardBuilds();
+        const int redrawsBefore = station->redraws();
+
+        QVERIFY(f.tap(QStringLiteral("dish-") + taskId + u'-' + item));
+        QCOMPARE(f.text(QStringLiteral("chip-") + taskId + u'-' + item), QStringLiteral("Готовится"));
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 1);
+        QTRY_COMPARE(serverTaskStatus(*f.server, taskId), QStringLiteral("COOKING"));
+        f.drain();
+
+        QVERIFY(tappedDishSignals > 0);
+        for (int row : rowsChanged)
+            QCOMPARE(row, tapped);
+        QCOMPARE(otherDishSignals, 0);
+        QCOMPARE(layout.size() + moved.size() + inserted.size() + removed.size() + reset.size(), 0);
+        // At most the tapped card is built again on each change the tap brings.
+        const int builds = station->cardBuilds() - buildsBefore;
+        const int redraws = station->redraws() - redrawsBefore;
+        QVERIFY2(builds >= 1 && builds <= redraws, qPrintable(QStringLiteral("%1 cards built in %2 redraws").arg(builds).arg(redraws)));
     }
 
     void pendingCloud()
@@ -878,7 +952,8 @@ private slots:
     {
         // The local server calls itself a development server: the bar warns above every page,
         // and goes once the server says it is the production one. Found out while the station is
-        // shown, the bar lays over the top of the screen: the cards do not move.
+        // shown, the bar takes its own room: the page and its cards move down under it, and back
+        // when it goes.
         UiFixture f;
         f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
         f.pair(f.server->bindStation(f.server->demo().hotStationId));
@@ -896,12 +971,15 @@ private slots:
         const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
         QCOMPARE(bar->y(), 0.0);
         QVERIFY(bar->height() > 0);
-        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
-        QCOMPARE(row->mapToScene({0, 0}), rowAt);
+        f.settle();
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), bar->height());
+        QCOMPARE(row->mapToScene({0, 0}), rowAt + QPointF(0, bar->height()));
 
         f.server->network().settings().environment = QStringLiteral("production");
         waitForTask(f.update->check());
         QVERIFY(f.waitFor(QStringLiteral("testServerBar"), false));
+        f.settle();
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
         QCOMPARE(row->mapToScene({0, 0}), rowAt);
     }
 
@@ -983,10 +1061,10 @@ private slots:
         f.pair(f.server->bindBoard());
         KdsController &c = f.open();
         QTRY_VERIFY(c.device().has_value());
-        TopBarModel bar;
-        bar.setScreen(&f.ui->screen());
-        bar.componentComplete();
-        const QVariantList rows = bar.aboutRows();
+        ScreenMenuModel menu;
+        menu.setScreen(&f.ui->screen());
+        menu.componentComplete();
+        const QVariantList rows = menu.aboutRows();
         QCOMPARE(rows.size(), 4);
         QVERIFY(rows.at(2).toMap().value(QStringLiteral("value")).isNull());
         QCOMPARE(rows.at(3).toMap().value(QStringLiteral("value")).toString(), QStringLiteral("На линии никого нет"));

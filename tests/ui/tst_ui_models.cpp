@@ -4,11 +4,11 @@
 #include "server_fixture.h"
 
 #include "app/kitchen/clock.h"
-#include "app/ui/card_list_model.h"
-#include "app/ui/kds_format.h"
-#include "app/ui/kds_screen.h"
-#include "app/ui/station_model.h"
-#include "app/ui/top_bar_model.h"
+#include "app/ui/station/card_list_model.h"
+#include "app/ui/core/kds_format.h"
+#include "app/ui/core/kds_screen.h"
+#include "app/ui/station/station_model.h"
+#include "app/ui/sheets/top_bar_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -13,14 +13,14 @@
 #include "app/net/server_address.h"
 #include "app/state/controller_errors.h"
 #include "kit/theme/kelmar_theme.h"
-#include "app/ui/card_menu.h"
-#include "app/ui/card_view.h"
-#include "app/ui/error_text.h"
-#include "app/ui/kds_colors.h"
-#include "app/ui/kds_format.h"
-#include "app/ui/kds_layout.h"
-#include "app/ui/problem_form.h"
-#include "app/ui/remake_form.h"
+#include "app/ui/station/card_menu.h"
+#include "app/ui/station/card_view.h"
+#include "app/ui/core/error_text.h"
+#include "app/ui/core/kds_colors.h"
+#include "app/ui/core/kds_format.h"
+#include "app/ui/core/kds_layout.h"
+#include "app/ui/station/problem_form.h"
+#include "app/ui/sheets/remake_form.h"
 
 #include <QGuiApplication>
 #include <QTest>

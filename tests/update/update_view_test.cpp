@@ -3,7 +3,7 @@
 // failed download and "again", the required-update screen while the server's minimum is above this
 // version, the launch screen at a start-up installation, and the texts in both languages.
 
-#include "app/ui/update_view.h"
+#include "app/ui/update/update_view.h"
 #include "kit/i18n/kelmar_strings.h"
 #include "kit/net/pinned_client.h"
 #include "kit/update/kelmar_update.h"

@@ -34,7 +34,7 @@ Item {
         y: mark.dotCentre.y - mark.dotRadius
         width: 2 * mark.dotRadius
         height: width
-        radius: width / 2
+        radius: width / KelmarTokens.radiusHair
         color: mark.dotColor
         SequentialAnimation on opacity {
             running: mark.blinks && !KelmarStyle.reducedMotion

@@ -12,7 +12,7 @@ KelmarPressable {
     property var markLogo
     width: parent ? parent.width : 300
     implicitHeight: 64
-    radius: 14
+    radius: KelmarTokens.radiusControl
     Accessible.name: text
     Rectangle {
         anchors.fill: parent
@@ -24,7 +24,7 @@ KelmarPressable {
     }
     Row {
         x: 16
-        spacing: 12
+        spacing: KelmarTokens.spaceL
         anchors.verticalCenter: parent.verticalCenter
         NetworkMark {
             id: mark
@@ -37,14 +37,14 @@ KelmarPressable {
             width: root.width - 80 - (mark.visible ? mark.width + 12 : 0)
             elide: Text.ElideRight
             text: root.text
-            size: 17
+            size: KelmarTokens.textControl
             font.weight: Font.DemiBold
         }
     }
     KelmarIcon {
         visible: root.chosen
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: KelmarTokens.spaceXl
         anchors.verticalCenter: parent.verticalCenter
         name: "check"
         color: KelmarStyle.ink

@@ -1,4 +1,5 @@
 import QtQuick
+import Kelmar.Controls
 import Kelmar.Connect
 
 // The second-factor code field: app code (six digits, sent as soon as they are typed) or backup
@@ -8,7 +9,7 @@ Column {
     required property KelmarSignInForm form
     property bool switchShown: true
     property alias field: entry.field
-    spacing: 8
+    spacing: KelmarTokens.spaceM
 
     EntryField {
         id: entry

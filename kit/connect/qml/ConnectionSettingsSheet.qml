@@ -35,7 +35,7 @@ Popup {
         appTitle: root.appTitle
         caption: root.texts.vembaCaption
         linkText: root.texts.linkOnline()
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.connectionSettings(); size: 24; font.weight: Font.Bold }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.connectionSettings(); size: KelmarTokens.textTitleLarge; font.weight: Font.Bold }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.connectionSettingsText(); color: KelmarStyle.inkMuted }
         EntryField {
             width: parent.width

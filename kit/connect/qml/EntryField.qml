@@ -19,27 +19,27 @@ Column {
     signal accepted()
     signal edited()
 
-    spacing: 6
+    spacing: KelmarTokens.spaceS
     KelmarText {
         text: root.label
         color: KelmarStyle.inkMuted
-        size: 14
+        size: KelmarTokens.textSmall
     }
     TextField {
         id: input
         objectName: root.fieldKey
         width: parent.width
-        font.pixelSize: 18
+        font.pixelSize: KelmarTokens.textLead
         // The theme's own field colours: the style's defaults are for a light page.
         color: KelmarStyle.fieldInk
         placeholderTextColor: KelmarStyle.placeholderInk
         selectionColor: KelmarStyle.selection
         selectedTextColor: KelmarStyle.onSelection
-        rightPadding: root.trailing ? 52 : 12
+        rightPadding: root.trailing ? KelmarTokens.spaceFieldTrailing : KelmarTokens.spaceL
         onAccepted: root.accepted()
         onTextEdited: root.edited()
         background: Rectangle {
-            radius: 12
+            radius: KelmarTokens.radiusField
             color: KelmarStyle.surface
             border.width: input.activeFocus ? 2 : 1
             border.color: root.error.length > 0 ? KelmarStyle.error
@@ -56,6 +56,6 @@ Column {
         elide: Text.ElideRight
         text: root.error.length > 0 ? root.error : root.help
         color: root.error.length > 0 ? KelmarStyle.error : KelmarStyle.ink
-        size: 14
+        size: KelmarTokens.textSmall
     }
 }

@@ -31,7 +31,7 @@ Rectangle {
         language: root.language
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 12
+        anchors.margins: KelmarTokens.spaceL
         // Shrunk to fit when the page is narrow.
         transformOrigin: Item.TopRight
         scale: Math.min(1, (root.width - 24) / Math.max(1, width))
@@ -40,7 +40,7 @@ Rectangle {
     Flickable {
         id: flick
         anchors.fill: parent
-        anchors.topMargin: languageSwitch.visible ? languageSwitch.height * languageSwitch.scale + 12 : 0
+        anchors.topMargin: languageSwitch.visible ? languageSwitch.height * languageSwitch.scale + KelmarTokens.spaceL : 0
         contentHeight: Math.max(height - 16, inner.implicitHeight + 40)
         clip: true
         ScrollBar.vertical: KelmarScrollBar {}
@@ -57,7 +57,7 @@ Rectangle {
                 width: parent.width
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.verticalCenterOffset: -bottom.height / 2
-                spacing: 24
+                spacing: KelmarTokens.space3xl
                 Item {
                     id: brand
                     objectName: "brandMark"
@@ -78,7 +78,7 @@ Rectangle {
                 Column {
                     id: column
                     width: parent.width
-                    spacing: 16
+                    spacing: KelmarTokens.spaceXl
                 }
             }
             KelmarButton {
@@ -86,7 +86,7 @@ Rectangle {
                 objectName: root.bottomKey
                 visible: root.bottomText.length > 0
                 anchors.bottom: parent.bottom
-                anchors.bottomMargin: 16
+                anchors.bottomMargin: KelmarTokens.spaceXl
                 anchors.horizontalCenter: parent.horizontalCenter
                 kind: "secondary"
                 text: root.bottomText
@@ -121,17 +121,17 @@ Rectangle {
             objectName: "moreBelowButton"
             width: 44
             height: 44
-            radius: 22
+            radius: KelmarTokens.radiusPill
             anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.rightMargin: KelmarTokens.spaceXl
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 10
+            anchors.bottomMargin: KelmarTokens.spaceMPlus
             enabled: moreBelow.more
             Accessible.ignored: true
             onActivated: flick.contentY = Math.max(0, flick.contentHeight - flick.height)
             Rectangle {
                 anchors.fill: parent
-                radius: 22
+                radius: KelmarTokens.radiusPill
                 color: KelmarStyle.surface
                 border.width: 1
                 border.color: KelmarStyle.outline

@@ -11,7 +11,7 @@ Rectangle {
 
     objectName: "entryProblem"
     visible: message.length > 0
-    radius: 12
+    radius: KelmarTokens.radiusField
     color: KelmarStyle.dangerTint
     implicitHeight: box.implicitHeight + 28
     Column {
@@ -19,7 +19,7 @@ Rectangle {
         x: 16
         y: 14
         width: root.width - 32
-        spacing: 12
+        spacing: KelmarTokens.spaceL
         KelmarText {
             objectName: "entryProblemText"
             width: parent.width

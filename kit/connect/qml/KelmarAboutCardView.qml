@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kelmar.Controls
 import Kelmar.Connect
@@ -15,7 +17,7 @@ Rectangle {
     readonly property bool sideBySide: width >= 340 * sizeScale
 
     objectName: "aboutCard"
-    radius: 16
+    radius: KelmarTokens.radiusCard
     color: KelmarStyle.surface
     border.width: 1
     border.color: KelmarStyle.line
@@ -52,7 +54,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         text: row.modelData.label
                         color: KelmarStyle.inkMuted
-                        size: 14
+                        size: KelmarTokens.textSmall
                     }
                     KelmarText {
                         id: value

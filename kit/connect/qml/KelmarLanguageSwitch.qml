@@ -20,6 +20,6 @@ KelmarSegmented {
     width: measureRu.implicitWidth + measureKk.implicitWidth + 2 * (2 * (compact ? 6 : 8) + 16) + 4 + 8
 
     KelmarLanguageChoice { id: choice }
-    KelmarText { id: measureRu; visible: false; text: "Русский"; size: root.compact ? 14 : 15; font.weight: Font.Bold }
-    KelmarText { id: measureKk; visible: false; text: "Қазақша"; size: root.compact ? 14 : 15; font.weight: Font.Bold }
+    KelmarText { id: measureRu; visible: false; text: choice.segments[0].label; size: root.compact ? KelmarTokens.textSmall : KelmarTokens.textLabel; font.weight: Font.Bold }
+    KelmarText { id: measureKk; visible: false; text: choice.segments[1].label; size: root.compact ? KelmarTokens.textSmall : KelmarTokens.textLabel; font.weight: Font.Bold }
 }

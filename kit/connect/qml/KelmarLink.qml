@@ -15,6 +15,6 @@ KelmarPressable {
         // The brand's shade readable on the page in either mode, whatever the brand colour.
         color: root.enabled ? KelmarStyle.brandInk : KelmarStyle.disabledInk
         font.weight: Font.DemiBold
-        size: 15
+        size: KelmarTokens.textLabel
     }
 }

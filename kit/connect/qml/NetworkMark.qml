@@ -23,14 +23,14 @@ Item {
     Rectangle {
         visible: !root.hasImage
         anchors.fill: parent
-        radius: 11.2
+        radius: KelmarTokens.radiusMark
         color: KelmarStyle.action
         KelmarText {
             objectName: "networkInitial"
             anchors.centerIn: parent
             text: networkLogo.initial
             color: KelmarStyle.onAction
-            size: 20
+            size: KelmarTokens.textItem
             font.weight: Font.Bold
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kelmar.Controls
@@ -9,9 +11,9 @@ Column {
     id: root
     required property KelmarPlaceForm form
     required property KelmarStrings texts
-    spacing: 14
+    spacing: KelmarTokens.spaceLPlus
 
-    KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.bindKitchen(); size: 26; font.weight: Font.Bold }
+    KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.bindKitchen(); size: KelmarTokens.textHeadline; font.weight: Font.Bold }
     KelmarText { objectName: "bindSignedInAs"; width: parent.width; wrapMode: Text.Wrap; text: root.form.signedInAs; color: KelmarStyle.inkMuted }
     KelmarCallout {
         objectName: "bindNoBranches"
@@ -20,7 +22,7 @@ Column {
         kind: "attention"
         text: root.texts.bindNoBranches()
     }
-    KelmarText { visible: root.form.branches.length > 0; text: root.texts.aboutBranch(); color: KelmarStyle.inkMuted; size: 14 }
+    KelmarText { visible: root.form.branches.length > 0; text: root.texts.aboutBranch(); color: KelmarStyle.inkMuted; size: KelmarTokens.textSmall }
     Repeater {
         model: root.form.branches
         ChoiceTile {
@@ -33,7 +35,7 @@ Column {
             onActivated: root.form.pick(modelData.id)
         }
     }
-    KelmarText { visible: root.form.branchChosen; text: root.texts.screenKind(); color: KelmarStyle.inkMuted; size: 14 }
+    KelmarText { visible: root.form.branchChosen; text: root.texts.screenKind(); color: KelmarStyle.inkMuted; size: KelmarTokens.textSmall }
     BusyIndicator {
         objectName: "bindLoading"
         visible: root.form.loading

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kelmar.Controls
@@ -12,7 +14,9 @@ Column {
     required property KelmarEntryModel model
     readonly property KelmarStrings texts: model.texts
     readonly property int step: form.step
-    spacing: 16
+    // The fields' errors by field name (a map: its keys are read as they come).
+    readonly property var fieldErrors: form.fieldErrors
+    spacing: KelmarTokens.spaceXl
 
     // Header: the heading, the joined network or the line under the heading, the notice.
     KelmarText {
@@ -20,18 +24,18 @@ Column {
         width: parent.width
         wrapMode: Text.Wrap
         text: root.texts.bindKitchen()
-        size: 26
+        size: KelmarTokens.textHeadline
         font.weight: Font.Bold
     }
     Row {
         visible: root.model.hasNetwork
-        spacing: 12
+        spacing: KelmarTokens.spaceL
         NetworkMark { name: root.model.networkName; logo: root.model.networkLogo }
         KelmarText {
             objectName: "signInNetwork"
             anchors.verticalCenter: parent.verticalCenter
             text: root.model.networkLine
-            size: 16
+            size: KelmarTokens.textBody
         }
     }
     // Without a joined network, the network theme's logo when there is one.
@@ -70,7 +74,7 @@ Column {
         objectName: "stepPassword"
         visible: root.step === KelmarSignInForm.Password
         width: parent.width
-        spacing: 16
+        spacing: KelmarTokens.spaceXl
         EntryField {
             id: phoneField
             width: parent.width
@@ -130,8 +134,8 @@ Column {
         objectName: "stepChoose"
         visible: root.step === KelmarSignInForm.Choose
         width: parent.width
-        spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.chooseNetworkTitle(); size: 20; font.weight: Font.Bold }
+        spacing: KelmarTokens.spaceL
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.chooseNetworkTitle(); size: KelmarTokens.textItem; font.weight: Font.Bold }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.chooseNetworkText(); color: KelmarStyle.inkMuted }
         Repeater {
             model: root.form.networks
@@ -157,8 +161,8 @@ Column {
         objectName: "stepCode"
         visible: root.step === KelmarSignInForm.Code
         width: parent.width
-        spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.codeTitle(); size: 20; font.weight: Font.Bold }
+        spacing: KelmarTokens.spaceL
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.codeTitle(); size: KelmarTokens.textItem; font.weight: Font.Bold }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.codeText(); color: KelmarStyle.inkMuted }
         CodeField {
             width: parent.width
@@ -174,14 +178,14 @@ Column {
         objectName: "stepEnrol"
         visible: root.step === KelmarSignInForm.Enrol
         width: parent.width
-        spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.enrolTitle(); size: 20; font.weight: Font.Bold }
+        spacing: KelmarTokens.spaceL
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.enrolTitle(); size: KelmarTokens.textItem; font.weight: Font.Bold }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.form.enrolText; color: KelmarStyle.inkMuted }
         Rectangle {
             width: 232
             height: 232
             color: "white"
-            radius: 12
+            radius: KelmarTokens.radiusField
             anchors.horizontalCenter: parent.horizontalCenter
             KelmarQrImage {
                 objectName: "setupQr"
@@ -191,7 +195,7 @@ Column {
                 text: root.form.setupUri
             }
         }
-        KelmarText { text: root.texts.totpKey(); color: KelmarStyle.inkMuted; size: 14 }
+        KelmarText { text: root.texts.totpKey(); color: KelmarStyle.inkMuted; size: KelmarTokens.textSmall }
         TextEdit {
             objectName: "setupKey"
             width: parent.width
@@ -201,7 +205,7 @@ Column {
             wrapMode: TextEdit.Wrap
             text: root.form.setupKey
             color: KelmarStyle.ink
-            font.pixelSize: 18
+            font.pixelSize: KelmarTokens.textLead
             font.family: "monospace"
         }
         KelmarButton {
@@ -211,7 +215,7 @@ Column {
             text: root.texts.copy()
             onActivated: root.form.copySetupKey()
         }
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.form.setupAccount; color: KelmarStyle.inkMuted; size: 14 }
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.form.setupAccount; color: KelmarStyle.inkMuted; size: KelmarTokens.textSmall }
         CodeField { width: parent.width; form: root.form; switchShown: false }
         EntryProblem { width: parent.width; message: root.form.problem }
         KelmarButton { objectName: "enrolBack"; kind: "secondary"; text: root.texts.back(); onActivated: root.form.back() }
@@ -222,8 +226,8 @@ Column {
         objectName: "stepCodes"
         visible: root.step === KelmarSignInForm.Codes
         width: parent.width
-        spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.backupTitle(); size: 20; font.weight: Font.Bold }
+        spacing: KelmarTokens.spaceL
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.backupTitle(); size: KelmarTokens.textItem; font.weight: Font.Bold }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.backupText(); color: KelmarStyle.inkMuted }
         TextEdit {
             objectName: "backupCodes"
@@ -232,7 +236,7 @@ Column {
             selectByMouse: true
             text: root.form.backupCodesToCopy
             color: KelmarStyle.ink
-            font.pixelSize: 18
+            font.pixelSize: KelmarTokens.textLead
             font.family: "monospace"
         }
         KelmarButton {
@@ -257,8 +261,8 @@ Column {
         objectName: "stepForgot"
         visible: root.step === KelmarSignInForm.Forgot
         width: parent.width
-        spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.forgotTitle(); size: 20; font.weight: Font.Bold }
+        spacing: KelmarTokens.spaceL
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.forgotTitle(); size: KelmarTokens.textItem; font.weight: Font.Bold }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.forgotText(); color: KelmarStyle.inkMuted }
         KelmarButton { objectName: "forgotBack"; kind: "secondary"; text: root.texts.back(); onActivated: root.form.forgotBack() }
     }
@@ -268,8 +272,8 @@ Column {
         objectName: "stepNewPassword"
         visible: root.step === KelmarSignInForm.NewPassword
         width: parent.width
-        spacing: 12
-        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.newPasswordTitle(); size: 20; font.weight: Font.Bold }
+        spacing: KelmarTokens.spaceL
+        KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.newPasswordTitle(); size: KelmarTokens.textItem; font.weight: Font.Bold }
         KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.newPasswordText(); color: KelmarStyle.inkMuted }
         EntryField {
             id: freshField
@@ -279,7 +283,7 @@ Column {
             fieldKey: "newPasswordField"
             echoMode: root.form.showPassword ? TextInput.Normal : TextInput.Password
             text: root.form.newPassword
-            error: root.form.fieldErrors.newPassword || ""
+            error: root.fieldErrors.newPassword || ""
             field.focus: root.step === KelmarSignInForm.NewPassword
             onEdited: root.form.newPassword = field.text
             onAccepted: repeatField.field.forceActiveFocus()
@@ -291,7 +295,7 @@ Column {
             fieldKey: "repeatField"
             echoMode: root.form.showPassword ? TextInput.Normal : TextInput.Password
             text: root.form.repeat
-            error: root.form.fieldErrors.repeat || ""
+            error: root.fieldErrors.repeat || ""
             onEdited: root.form.repeat = field.text
             onAccepted: root.form.needsCode ? newCodeField.field.forceActiveFocus() : root.form.saveNewPassword()
         }
@@ -330,14 +334,14 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         width: copiedText.implicitWidth + 32
         height: copiedText.implicitHeight + 16
-        radius: height / 2
+        radius: height / KelmarTokens.radiusHair
         color: KelmarStyle.ink
         KelmarText {
             id: copiedText
             anchors.centerIn: parent
             text: root.texts.copied()
             color: KelmarStyle.surface
-            size: 14
+            size: KelmarTokens.textSmall
         }
     }
 

@@ -15,8 +15,8 @@ Rectangle {
     Row {
         x: 16
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         KelmarIcon { name: "flask"; color: KelmarStyle.warningInk; size: 18; anchors.verticalCenter: parent.verticalCenter }
-        KelmarText { id: label; objectName: "testServerText"; text: root.text; color: KelmarStyle.warningInk; size: 14; font.weight: Font.DemiBold }
+        KelmarText { id: label; objectName: "testServerText"; text: root.text; color: KelmarStyle.warningInk; size: KelmarTokens.textSmall; font.weight: Font.DemiBold }
     }
 }

@@ -7,8 +7,8 @@ Column {
     id: root
     required property KelmarStrings texts
     signal bindAgain()
-    spacing: 16
-    KelmarText { objectName: "unboundHeading"; width: parent.width; wrapMode: Text.Wrap; text: root.texts.deviceUnbound(); size: 26; font.weight: Font.Bold }
+    spacing: KelmarTokens.spaceXl
+    KelmarText { objectName: "unboundHeading"; width: parent.width; wrapMode: Text.Wrap; text: root.texts.deviceUnbound(); size: KelmarTokens.textHeadline; font.weight: Font.Bold }
     KelmarText { width: parent.width; wrapMode: Text.Wrap; text: root.texts.unboundText(); color: KelmarStyle.inkMuted }
     KelmarButton {
         objectName: "bindAgainButton"

@@ -21,13 +21,12 @@ void KelmarLanguageChoice::setLanguage(KelmarLanguage *language)
 
 QVariantList KelmarLanguageChoice::segments()
 {
-    const auto segment = [](const QString &value, const QString &label) {
-        return QVariantMap{{QStringLiteral("value"), value},
-                           {QStringLiteral("label"), label},
-                           {QStringLiteral("key"), QStringLiteral("language.") + value}};
-    };
-    return {segment(QStringLiteral("ru"), QStringLiteral("Русский")),
-            segment(QStringLiteral("kk"), QStringLiteral("Қазақша"))};
+    QVariantList list;
+    for (const KelmarLanguageName &language : KelmarLanguage::names())
+        list.append(QVariantMap{{QStringLiteral("value"), language.code},
+                                {QStringLiteral("label"), language.name},
+                                {QStringLiteral("key"), QStringLiteral("language.") + language.code}});
+    return list;
 }
 
 QString KelmarLanguageChoice::selected() const

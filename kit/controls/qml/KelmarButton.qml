@@ -11,7 +11,7 @@ KelmarPressable {
     property string kind: "main"
     property bool compact: false
     property bool fullWidth: false
-    property real labelSize: compact ? 14 : 15
+    property real labelSize: compact ? KelmarTokens.textSmall : KelmarTokens.textLabel
     property int labelWeight: kind === "row" ? Font.Bold : Font.DemiBold
     property real minWidth: compact ? 48 : 64
     property real minHeight: compact ? 40 : 54
@@ -28,7 +28,7 @@ KelmarPressable {
                                  : kind === "row" ? KelmarStyle.surface
                                  : KelmarStyle.ink
 
-    radius: 14
+    radius: KelmarTokens.radiusControl
     implicitWidth: Math.max(minWidth, content.implicitWidth + (compact ? 28 : 40))
     implicitHeight: Math.max(minHeight, content.implicitHeight + 16)
     Accessible.name: text
@@ -43,7 +43,7 @@ KelmarPressable {
     Row {
         id: content
         anchors.centerIn: parent
-        spacing: 8
+        spacing: KelmarTokens.spaceM
         width: Math.min(implicitWidth, root.width - 16)
         KelmarIcon {
             visible: root.icon.length > 0

@@ -18,8 +18,8 @@ Rectangle {
                                   : kind === "neutral" ? KelmarStyle.neutralTint
                                   : kind === "success" ? KelmarStyle.brandTint
                                   : KelmarStyle.infoTint
-    property real textSize: 14
-    radius: 16
+    property real textSize: KelmarTokens.textSmall
+    radius: KelmarTokens.radiusCard
     color: tint
     implicitHeight: column.implicitHeight + 28
     Column {
@@ -27,12 +27,12 @@ Rectangle {
         x: 16
         y: 14
         width: root.width - 32
-        spacing: 4
+        spacing: KelmarTokens.spaceXs
         KelmarText {
             width: parent.width
             visible: root.title.length > 0
             text: root.title
-            size: 13
+            size: KelmarTokens.textFine
             font.weight: Font.DemiBold
             color: root.ink
         }
@@ -40,7 +40,7 @@ Rectangle {
             width: parent.width
             visible: root.body.length > 0
             text: root.body
-            size: 19
+            size: KelmarTokens.textEmphasis
             font.weight: Font.Bold
             color: KelmarStyle.neutralInk
         }

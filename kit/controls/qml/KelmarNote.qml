@@ -5,13 +5,13 @@ import Kelmar.Controls
 Rectangle {
     property alias text: label.text
     implicitHeight: label.implicitHeight + 24
-    radius: 12
+    radius: KelmarTokens.radiusField
     color: KelmarStyle.page
     KelmarText {
         id: label
         anchors.fill: parent
-        anchors.margins: 12
-        size: 14
+        anchors.margins: KelmarTokens.spaceL
+        size: KelmarTokens.textSmall
         color: KelmarStyle.inkSecondary
         verticalAlignment: Text.AlignVCenter
     }

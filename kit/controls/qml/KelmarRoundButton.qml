@@ -8,11 +8,11 @@ KelmarPressable {
     property string label
     width: 48
     height: 48
-    radius: 24
+    radius: KelmarTokens.radiusPillLarge
     Accessible.name: label
     Rectangle {
         anchors.fill: parent
-        radius: width / 2
+        radius: width / KelmarTokens.radiusHair
         color: KelmarStyle.page
     }
     KelmarIcon {

@@ -8,12 +8,12 @@ ScrollBar {
     id: bar
     interactive: false
     policy: ScrollBar.AsNeeded
-    padding: 2
+    padding: KelmarTokens.space2xs
     minimumSize: 0.05
     contentItem: Rectangle {
         implicitWidth: 4
         implicitHeight: 4
-        radius: 2
+        radius: KelmarTokens.radiusHair
         color: KelmarStyle.inkMuted
         opacity: bar.active && bar.size < 1.0 ? 0.5 : 0
         Behavior on opacity {

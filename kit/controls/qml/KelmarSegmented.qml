@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Kelmar.Controls
 
@@ -17,7 +19,7 @@ Rectangle {
     readonly property bool fits: KelmarStyle.segmentsFit(labels, width, compact, expand)
 
     color: KelmarStyle.page
-    radius: 14
+    radius: KelmarTokens.radiusControl
     implicitWidth: flow.implicitWidth + 8
     implicitHeight: flow.implicitHeight + 8
     Accessible.name: accessibleName
@@ -27,7 +29,7 @@ Rectangle {
         x: 4
         y: 4
         columns: root.fits ? root.segments.length : 1
-        spacing: 4
+        spacing: KelmarTokens.spaceXs
         Repeater {
             model: root.segments
             delegate: KelmarPressable {
@@ -35,7 +37,7 @@ Rectangle {
                 required property var modelData
                 readonly property bool isSelected: root.selected === modelData.value
                 objectName: modelData.key
-                radius: 10
+                radius: KelmarTokens.radiusInner
                 width: !root.fits ? root.width - 8
                        : root.expand ? (root.width - 8 - 4 * (root.segments.length - 1)) / root.segments.length
                        : label.implicitWidth + 2 * (root.compact ? 6 : 8) + 16
@@ -46,7 +48,7 @@ Rectangle {
                 onActivated: root.chosen(modelData.value)
                 Rectangle {
                     anchors.fill: parent
-                    radius: 10
+                    radius: KelmarTokens.radiusInner
                     color: seg.isSelected ? KelmarStyle.brandTint : "transparent"
                     border.width: seg.isSelected ? 1.5 : 0
                     border.color: KelmarStyle.action
@@ -59,7 +61,7 @@ Rectangle {
                     id: label
                     anchors.centerIn: parent
                     text: seg.modelData.label
-                    size: root.compact ? 14 : 15
+                    size: root.compact ? KelmarTokens.textSmall : KelmarTokens.textLabel
                     font.weight: seg.isSelected ? Font.Bold : Font.DemiBold
                     color: seg.isSelected ? KelmarStyle.brandInk : KelmarStyle.inkMuted
                     wrapMode: Text.NoWrap

@@ -52,7 +52,7 @@ Popup {
     background: Item {
         Rectangle {
             anchors.fill: parent
-            radius: 28
+            radius: KelmarTokens.radiusSheet
             color: KelmarStyle.surface
         }
         Rectangle {
@@ -67,7 +67,7 @@ Popup {
             y: 8
             width: 36
             height: 4
-            radius: 2
+            radius: KelmarTokens.radiusHair
             color: KelmarStyle.outline
         }
     }
@@ -87,7 +87,7 @@ Popup {
             x: 20
             y: 20
             width: frame.width - 40
-            spacing: 14
+            spacing: KelmarTokens.spaceLPlus
             Item {
                 width: parent.width
                 height: Math.max(titleText.implicitHeight, closeButton.height)
@@ -95,10 +95,10 @@ Popup {
                     id: titleText
                     anchors.left: parent.left
                     anchors.right: closeButton.left
-                    anchors.rightMargin: 12
+                    anchors.rightMargin: KelmarTokens.spaceL
                     anchors.verticalCenter: parent.verticalCenter
                     text: sheet.title
-                    size: 22
+                    size: KelmarTokens.textTitle
                     font.weight: Font.Bold
                 }
                 KelmarRoundButton {
@@ -113,7 +113,7 @@ Popup {
             Column {
                 id: body
                 width: parent.width
-                spacing: 14
+                spacing: KelmarTokens.spaceLPlus
             }
             Item {
                 width: 1
@@ -123,7 +123,7 @@ Popup {
             Column {
                 id: bottomPart
                 width: parent.width
-                spacing: 8
+                spacing: KelmarTokens.spaceM
             }
         }
     }
