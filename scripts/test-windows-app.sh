@@ -185,7 +185,7 @@ for attempt in 1 2 3; do
   inside=$(sed -n 's/^KDS: first frame station at \([0-9]*\) ms.*/\1/p' "$scratch/launch.log")
   [ -n "$inside" ] && [ -n "$seen" ] || { cat "$scratch/launch.log"; fail "no station screen"; }
   first=$(sed -n 's/^KDS: first frame \([a-z]*\) at.*/\1/p' "$scratch/launch.log" | head -1)
-  steps=$(sed -n 's/^KDS: start \([a-z]*\) at \([0-9]*\) ms$/\1 \2/p' "$scratch/launch.log" | tr '\n' ' ')
+  steps=$(tr -d '\r' <"$scratch/launch.log" | sed -n 's/^KDS: start \([a-z]*\) at \([0-9]*\) ms$/\1 \2/p' | tr '\n' ' ')
   echo "run $attempt: station's first frame $((seen - start)) ms after the start ($inside ms after the entry; first screen drawn: $first; steps: $steps)"
 done
 # The Linux program beside it: paired the same way (its protected store is a Secret Service of its
@@ -201,7 +201,7 @@ HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/config" XDG_CACHE_HOME="$linux_h
   printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null
   "$1" $2 --drive "$3" >"$4" 2>&1 && "$1" $2 --report-frames --exit-on-frame station >"$5" 2>&1
 ' sh "$root/build/host/vemba_kds" "$links" "$scratch/linux-pair.txt" "$scratch/linux-pair.log" \
-  "$scratch/linux-launch.log" || status=$?
+  "$scratch/linux-launch.log" 2>"$scratch/linux-session.log" || status=$?
 linux=$(sed -n 's/^KDS: first frame station at \([0-9]*\) ms.*/\1/p' "$scratch/linux-launch.log")
 if [ $status -eq 0 ] && [ -n "$linux" ]; then
   echo "Linux: station's first frame $linux ms after the entry (Windows under Wine: $inside ms)"

@@ -124,7 +124,7 @@ stop_programs() {
 echo "-- install A"
 status=0
 "$wine" "$dir/installers/a.exe" /SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS \
-  "/LOG=$(windows "$scratch/install-a.log")" || status=$?
+  "/LOG=$(windows "$scratch/install-a.log")" >"$scratch/install-a.out" 2>&1 || status=$?
 [ $status -eq 0 ] || { cat "$scratch/install-a.log" 2>/dev/null; fail "installing A (exit $status)"; }
 grep -q "installed into" "$scratch/install-a.log" || { cat "$scratch/install-a.log"; fail "the installer's log"; }
 [ -f "$installed/vemba_kds.exe" ] && [ -f "$installed/app.dll" ] && [ -f "$installed/uninstall.exe" ] ||
@@ -228,7 +228,7 @@ curl -sf -X POST -H 'Content-Type: application/json' -d '{"wrongDigest":true}' "
 rm -f "$setup_log"
 status=0
 "$wine" "$dir/installers/a.exe" /SILENT /SUPPRESSMSGBOXES /NORESTART /CLOSEAPPLICATIONS \
-  "/LOG=$(windows "$scratch/reinstall-a.log")" || status=$?
+  "/LOG=$(windows "$scratch/reinstall-a.log")" >"$scratch/reinstall-a.out" 2>&1 || status=$?
 [ $status -eq 0 ] || { cat "$scratch/reinstall-a.log"; fail "installing A over the running B (exit $status)"; }
 grep -q "the program is closed" "$scratch/reinstall-a.log" || { cat "$scratch/reinstall-a.log"; fail "B was not closed"; }
 downloaded() { requests | grep -q '"/releases/vemba-kds-setup-0.1.1.exe"'; }
@@ -272,7 +272,7 @@ secure="$local_data/Vemba/kds/secure"
 settings_key='HKCU\Software\Vemba\kds'
 [ -n "$(ls "$secure" 2>/dev/null)" ] || fail "no protected store before uninstalling"
 # NSIS's uninstaller runs from a copy of itself: every program of the prefix is waited for.
-"$wine" "$installed/uninstall.exe" /SILENT "/LOG=$(windows "$scratch/uninstall.log")" || true
+"$wine" "$installed/uninstall.exe" /SILENT "/LOG=$(windows "$scratch/uninstall.log")" >/dev/null 2>&1 || true
 "$wineserver" -w
 [ ! -e "$installed" ] || fail "the program's folder is still there after uninstalling"
 [ -z "$(regvalue "$uninstall_key" DisplayName)" ] || fail "the entry in the installed programs stayed"
@@ -281,12 +281,13 @@ settings_key='HKCU\Software\Vemba\kds'
 [ -n "$(ls "$secure" 2>/dev/null)" ] || fail "uninstalling took the protected store"
 "$wine" reg query "$settings_key" >/dev/null 2>&1 || fail "uninstalling took the settings"
 # Installed again without the start at log-on, then uninstalled with everything.
-"$wine" "$dir/installers/a.exe" /SILENT /NOAUTOSTART "/LOG=$(windows "$scratch/install-noautostart.log")" ||
+"$wine" "$dir/installers/a.exe" /SILENT /NOAUTOSTART "/LOG=$(windows "$scratch/install-noautostart.log")" \
+  >"$scratch/install-noautostart.out" 2>&1 ||
   fail "installing without the start at log-on"
 stop_programs
 [ -f "$installed/vemba_kds.exe" ] || fail "not installed again"
 [ -z "$(regvalue "$run_key" VembaKDS)" ] || fail "/NOAUTOSTART left the start at log-on"
-"$wine" "$installed/uninstall.exe" /SILENT /PURGE "/LOG=$(windows "$scratch/purge.log")" || true
+"$wine" "$installed/uninstall.exe" /SILENT /PURGE "/LOG=$(windows "$scratch/purge.log")" >/dev/null 2>&1 || true
 "$wineserver" -w
 [ ! -e "$installed" ] || fail "the program's folder is still there after uninstalling with /PURGE"
 [ ! -e "$secure" ] || fail "/PURGE left the protected store"
