@@ -500,7 +500,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         return app.exec();
     }
 
-    ui.show();
+    ui.showPlaced();
     // The update checker once the screens run.
     update->start();
     std::unique_ptr<DriveScript> drive;
