@@ -533,7 +533,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         return exitCode(app.exec());
     }
 
-    ui.show();
+    ui.showPlaced();
     step("shown");
     if (timed) {
         QObject::connect(ui.window(), &QQuickWindow::beforeRendering, &app, [step] { step("render"); },

@@ -10,6 +10,8 @@
 #include "app/ui/core/kds_screen.h"
 #include "app/ui/core/kds_theme.h"
 #include "app/ui/shell/screen_awake.h"
+#include "app/ui/shell/window_place.h"
+#include "app/state/prefs_store.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -102,7 +104,9 @@ KdsUi::KdsUi(KdsController &controller, KelmarLook &look, NetworkThemeController
 
 KdsUi::~KdsUi()
 {
-    // The window and its items go before the objects they read.
+    // The window's place is kept while the window still stands; the window and its items go
+    // before the objects they read.
+    m_placement.reset();
     m_engine.reset();
 }
 
@@ -182,6 +186,18 @@ void KdsUi::show()
     if (!m_window)
         return;
     m_window->show();
+    m_awake->inhibit();
+}
+
+void KdsUi::showPlaced()
+{
+    if (!m_window)
+        return;
+    PrefsStore &prefs = m_controller.prefs();
+    m_placement = std::make_unique<KdsWindowPlacement>(
+        *m_window, [&prefs](const QString &key) { return prefs.read(key); },
+        [&prefs](const QString &key, const std::optional<QString> &value) { prefs.write(key, value); });
+    m_placement->show();
     m_awake->inhibit();
 }
 

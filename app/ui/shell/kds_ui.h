@@ -19,6 +19,7 @@ class NetworkThemeController;
 class QQmlApplicationEngine;
 #include <QQuickWindow>
 class ScreenAwake;
+class KdsWindowPlacement;
 
 // The program's interface: the QML engine with the kit's style and the kitchen colours following
 // the look in effect (the light/dark choice against the desktop's scheme, the network's palette,
@@ -44,6 +45,10 @@ public:
     bool load(const std::function<void()> &meanwhile = {});
     // Shows the window at its place and asks the display to stay awake.
     void show();
+    // Shows it where it stood when the program last ended, at most the work area of its monitor
+    // (the first start at 10, 10, 1280 × 720), or full screen with the kiosk setting; its place,
+    // size and maximised state are kept in the settings store from then on (KdsWindowPlacement).
+    void showPlaced();
 
     QQuickWindow *window() const { return m_window; }
     QQmlApplicationEngine &engine() const { return *m_engine; }
@@ -77,6 +82,7 @@ private:
     KelmarStyle *m_style;
     KdsTheme *m_theme;
     ScreenAwake *m_awake;
+    std::unique_ptr<KdsWindowPlacement> m_placement;
     QPointer<QQuickWindow> m_window;
     QStringList m_errors;
     // What the frame being drawn shows: written while the frame takes its content (this thread

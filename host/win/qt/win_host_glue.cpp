@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPlatformSurfaceEvent>
 #include <QQuickWindow>
+#include <QRect>
 #include <QTimer>
 #include <QWindow>
 
@@ -65,9 +66,12 @@ void WinHostGlue::attach(QWindow *window)
 {
     using namespace kds::win;
     m_window = reinterpret_cast<HWND>(window->winId());
-    // The native window exists but is not shown yet: place it as the host places its own window.
-    const Placement placement = scalePlacement(
-        hostWindowPlacement, dpiAt({hostWindowPlacement.x, hostWindowPlacement.y}));
+    // The native window exists but is not shown yet: place it as the host places its own window,
+    // at the frame the program asks for where it does (its kept place fitted to the monitor).
+    Placement logical = hostWindowPlacement;
+    if (const QRect asked = window->property("kdsPlacement").toRect(); asked.isValid())
+        logical = {asked.x(), asked.y(), asked.width(), asked.height()};
+    const Placement placement = scalePlacement(logical, dpiAt({logical.x, logical.y}));
     ::SetWindowPos(m_window, nullptr, placement.x, placement.y, placement.width, placement.height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     applyTitleBarTheme(m_window);
