@@ -853,6 +853,57 @@ private slots:
         QVERIFY(f.isShown(QStringLiteral("closeMenu")));
     }
 
+    // The voice sheet's switches are drawn in the kit's colours: on, the track is the action
+    // colour; off, it is not. In the light and the dark look, read from the window's picture.
+    void voiceSwitchColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void voiceSwitchColours()
+    {
+        QFETCH(bool, dark);
+        UiFixture f;
+        openBarMenu(f);
+        f.theme->choose(dark ? KelmarThemeMode::dark : KelmarThemeMode::light);
+        QVERIFY(f.waitFor(QStringLiteral("menuVoice")));
+        QVERIFY(f.tap(QStringLiteral("menuVoice")));
+        QVERIFY(f.waitFor(QStringLiteral("closeVoice")));
+        QTest::qWait(300); // the cross-fade of the change of mode
+        const QColor action = f.ui->style().action();
+        // The track's colour beside the knob (which stands at the end the switch's state says).
+        const auto track = [&f](const QString &name) {
+            f.settle();
+            QQuickItem *control = f.item(name);
+            auto *indicator = control->property("indicator").value<QQuickItem *>();
+            if (!indicator)
+                return QColor();
+            const bool on = control->property("checked").toBool();
+            const QRectF area = indicator->mapRectToScene(QRectF(0, 0, indicator->width(), indicator->height()));
+            const QPointF at(on ? area.left() + 8 : area.right() - 8, area.center().y());
+            const QImage image = f.window()->grabWindow();
+            const qreal dpr = image.devicePixelRatio();
+            return image.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+                   && std::abs(a.blue() - b.blue()) <= 3;
+        };
+        QVERIFY(f.item(QStringLiteral("voiceOnHere"))->property("checked").toBool());
+        QVERIFY(!f.item(QStringLiteral("voiceQuiet"))->property("checked").toBool());
+        const QColor on = track(QStringLiteral("voiceOnHere"));
+        QVERIFY2(near(on, action), qPrintable(on.name() + QStringLiteral(" is not ") + action.name()));
+        const QColor off = track(QStringLiteral("voiceQuiet"));
+        QVERIFY2(!near(off, action), qPrintable(off.name()));
+        QVERIFY(f.tap(QStringLiteral("voiceQuiet")));
+        QTRY_VERIFY(f.item(QStringLiteral("voiceQuiet"))->property("checked").toBool());
+        QTest::qWait(200); // the knob's slide
+        const QColor quiet = track(QStringLiteral("voiceQuiet"));
+        QVERIFY2(near(quiet, action), qPrintable(quiet.name() + QStringLiteral(" is not ") + action.name()));
+    }
+
     void aboutAndAccountDeletion()
     {
         UiFixture f;
@@ -1027,7 +1078,9 @@ private slots:
             return std::nullopt;
         };
         QTemporaryDir folder;
-        services.installer = std::make_shared<const WindowsUpdateInstaller>(folder.path(), folder.path());
+        // A way to start installers of its own: the Linux program offers none of the release's.
+        services.installer = std::make_shared<const WindowsUpdateInstaller>(
+            folder.path(), folder.path(), [](const QString &, const QStringList &, const QString &) { return true; });
         f.ui->screen().setUpdate(nullptr);
         f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
         f.ui->screen().setUpdate(f.update.get());
@@ -1351,7 +1404,9 @@ private slots:
         // The ring of the focused control: its own "focusRing", or a text field's 2-wide border.
         const auto ringShown = [](QQuickItem *item) {
             std::function<bool(QQuickItem *)> walk = [&](QQuickItem *i) {
-                if (i->objectName() == u"focusRing" && UiFixture::shown(i) && i->property("border").value<QObject *>()
+                // The kit's switch rings its track.
+                if ((i->objectName() == u"focusRing" || i->objectName() == u"switchTrack") && UiFixture::shown(i)
+                    && i->property("border").value<QObject *>()
                     && i->property("border").value<QObject *>()->property("width").toDouble() >= 2)
                     return true;
                 for (QQuickItem *child : i->childItems())
