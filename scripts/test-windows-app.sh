@@ -6,6 +6,7 @@
 #      signs in, binds to the hot station and shows its order (screenshot windows-station.png in the
 #      build folder); the device token is in the DPAPI store under the Wine profile and not in the
 #      settings; restarted, the program comes back bound on the station screen;
+#      then a service by the key map's keys alone: a card bumped until it leaves, and undone;
 #   3. with the hardware path asked for (which cannot draw under Wine) the program falls back to the
 #      software renderer at once, keeps it in its settings and shows the station;
 #      start to the first frame of the station screen, timed (three runs, printed, not asserted);
@@ -144,6 +145,26 @@ run "$scratch/restart.log" $links --report-frames --exit-on-frame station ||
 grep -q "KDS: first frame station" "$scratch/restart.log" && ! grep -q "KDS: first frame bind" "$scratch/restart.log" ||
   { cat "$scratch/restart.log"; fail "restart did not come back bound"; }
 echo "restarted: back on the station screen without signing in"
+
+echo "== a service by keys alone"
+# The key map's default: F2 the next card, F3 a bump (the dish starts, then is ready and the card
+# leaves: the empty queue shows), F4 undo (the card is back).
+cat >"$scratch/keys.txt" <<EOF
+wait task-$task 60
+key F2
+key F3
+pause 2
+key F3
+wait queueEmpty 30
+key F4
+wait task-$task 30
+quit
+EOF
+# shellcheck disable=SC2086
+status=0
+run "$scratch/keys.log" $links --drive "Z:$scratch/keys.txt" || status=$?
+[ $status -eq 0 ] && grep -q "KDS: drive done" "$scratch/keys.log" || { cat "$scratch/keys.log"; fail "the service by keys (exit $status)"; }
+echo "the card bumped twice by F3 left the station, F4 brought it back"
 
 echo "== the hardware path asked for"
 # Under Wine the hardware path (Direct3D 11) builds no pipeline: the program says so once, keeps the

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
@@ -108,6 +109,13 @@ QCoro::Task<bool> DriveScript::step(QString line)
         const bool tapped = co_await tap(name, words.value(2));
         co_return tapped;
     }
+    if (verb == QLatin1String("key") && words.size() == 2) {
+        say(line);
+        const bool pressed = key(name);
+        // The key's work (a tap, a sheet) settles before the next step.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        co_return pressed;
+    }
     if (verb == QLatin1String("shot") && words.size() == 2) {
         say(line);
         co_return m_window.grabWindow().save(name, "PNG");
@@ -124,6 +132,19 @@ QCoro::Task<bool> DriveScript::step(QString line)
     }
     DiagLog::info(QStringLiteral("KDS: drive: not a step"));
     co_return false;
+}
+
+bool DriveScript::key(const QString &written)
+{
+    const QKeySequence sequence = QKeySequence::fromString(written, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        return false;
+    const QKeyCombination combination = sequence[0];
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    QCoreApplication::sendEvent(&m_window, &press);
+    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+    QCoreApplication::sendEvent(&m_window, &release);
+    return true;
 }
 
 QQuickItem *DriveScript::find(const QString &name) const

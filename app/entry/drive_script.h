@@ -17,6 +17,8 @@ class QQuickWindow;
 //   wait NAME [SECONDS]     until an item named NAME is shown (a trailing * matches any ending)
 //   type NAME TEXT          focuses the field NAME and types TEXT key by key
 //   tap NAME [PROPERTY]     taps NAME's centre; with PROPERTY, taps again until that is true
+//   key KEY                 presses and lets go of KEY (as Qt writes it: "F3", "Return", "5"),
+//                           to whatever has the focus, as a keyboard or a bump bar does
 //   shot FILE               saves the window's picture as a PNG file
 //   pause SECONDS           lets the program run on its own for a while
 //   quit                    leaves the program with code 0
@@ -44,6 +46,7 @@ private:
     QCoro::Task<bool> tap(QString name, QString property);
     QQuickItem *find(const QString &name) const;
     bool type(const QString &name, const QString &text);
+    bool key(const QString &written);
     void click(QQuickItem *item);
 
     QQuickWindow &m_window;

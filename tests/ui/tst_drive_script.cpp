@@ -70,6 +70,32 @@ private slots:
         waitForTask(script.run(), std::chrono::seconds(30));
         QCOMPARE(window->property("secondTaps").toInt(), 1);
     }
+
+    // A key step reaches the focused control as a key press.
+    void keyReachesTheFocus()
+    {
+        QQmlApplicationEngine engine;
+        engine.loadData(R"(
+import QtQuick
+Window {
+    width: 200; height: 200; visible: true
+    property string pressed
+    Item {
+        objectName: "target"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => { parent.Window.window.pressed += event.key === Qt.Key_F3 ? "F3 " : event.key === Qt.Key_5 ? "5 " : "? " }
+    }
+}
+)");
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        DriveScript script(*window, {QStringLiteral("key F3"), QStringLiteral("key 5")});
+        waitForTask(script.run(), std::chrono::seconds(30));
+        QCOMPARE(window->property("pressed").toString(), QStringLiteral("F3 5 "));
+    }
 };
 
 QTEST_MAIN(TestDriveScript)

@@ -1404,7 +1404,9 @@ private slots:
         // The ring of the focused control: its own "focusRing", or a text field's 2-wide border.
         const auto ringShown = [](QQuickItem *item) {
             std::function<bool(QQuickItem *)> walk = [&](QQuickItem *i) {
-                if (i->objectName() == u"focusRing" && UiFixture::shown(i) && i->property("border").value<QObject *>()
+                // The kit's switch rings its track.
+                if ((i->objectName() == u"focusRing" || i->objectName() == u"switchTrack") && UiFixture::shown(i)
+                    && i->property("border").value<QObject *>()
                     && i->property("border").value<QObject *>()->property("width").toDouble() >= 2)
                     return true;
                 for (QQuickItem *child : i->childItems())

@@ -228,7 +228,9 @@ void FocusKeeper::restore()
 
 bool FocusKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || watched != m_window || !m_screen || !m_page || !m_page->isVisible())
+    // A page under the update cover (disabled) takes no keys.
+    if (event->type() != QEvent::KeyPress || watched != m_window || !m_screen || !m_page || !m_page->isVisible()
+        || !m_page->isEnabled())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const KdsKeyMeaning meaning = m_screen->keyMap().meaning(m_keyScreen, key->key(), key->modifiers());

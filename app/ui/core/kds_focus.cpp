@@ -46,6 +46,17 @@ QStringList mergedKeys(const QStringList &previous, const QStringList &now)
 
 QList<FocusCard> focusHistory(const QList<FocusCard> &previous, const QList<FocusCard> &now)
 {
+    // Most changes take nothing away: then the row as it is now is all there is to know.
+    bool taken = previous.size() > now.size();
+    for (qsizetype i = 0; i < previous.size() && !taken; ++i) {
+        const FocusCard &was = previous.at(i);
+        const FocusCard &is = now.at(i);
+        taken = was.key != is.key
+            || std::any_of(was.controls.cbegin(), was.controls.cend(),
+                           [&](const QString &control) { return !is.controls.contains(control); });
+    }
+    if (!taken)
+        return now;
     QStringList previousKeys;
     QStringList nowKeys;
     QHash<QString, qsizetype> previousRows;

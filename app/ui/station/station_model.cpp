@@ -279,7 +279,7 @@ void StationModel::tapDish(const QString &taskId, const QString &itemKey)
             const bool readies = item.status == kds::dishStatus::cooking;
             screen()->run(this, c.markDish(*task, item));
             if (readies)
-                emit dishReadied(taskId, itemKey);
+                emit dishReadied(QStringLiteral("task-") + taskId, QStringLiteral("dish-") + taskId + u'-' + itemKey);
             return;
         }
 }

@@ -100,8 +100,9 @@ public:
     const QTimer &timer() const { return m_timer; }
 
 signals:
-    // A tap readies a dish (before the controller shows it): the focus may move on from it.
-    void dishReadied(const QString &taskId, const QString &itemKey);
+    // A tap readies a dish (before the controller shows it): the focus may move on from it (the
+    // card's and the dish row's keys as the views name them).
+    void dishReadied(const QString &card, const QString &control);
     void modeChanged();
     void changed();
     // Every redraw, from the controller, the timer or a card's moment.

@@ -32,7 +32,6 @@ KelmarSheet {
             font.weight: Font.DemiBold
             checked: sheet.form.on
             onToggled: sheet.form.setOn(checked)
-            KelmarFocusRing { radius: KelmarTokens.radiusControl }
         }
         KelmarText {
             objectName: "voiceWay"
@@ -76,7 +75,6 @@ KelmarSheet {
             font.pixelSize: KelmarTokens.textLead
             checked: sheet.form.quiet
             onToggled: sheet.form.setQuiet(checked)
-            KelmarFocusRing { radius: KelmarTokens.radiusControl }
         }
         KelmarText {
             width: parent.width

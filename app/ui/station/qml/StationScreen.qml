@@ -49,10 +49,9 @@ Rectangle {
     }
     Connections {
         target: stationModel
-        function onDishReadied(taskId, itemKey) {
-            const control = "dish-" + taskId + "-" + itemKey
+        function onDishReadied(card, control) {
             if (keeper.holds(control))
-                root.focusTarget(stationModel.focusNext("task-" + taskId, control), false)
+                root.focusTarget(stationModel.focusNext(card, control), false)
         }
     }
     // After undo the focus goes back to the card the cook was at.
