@@ -37,7 +37,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QSGRendererInterface>
 
 #include <cstdio>
@@ -425,7 +424,16 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         sources.renderer = renderer;
         return sources;
     });
-    ui.engine().rootContext()->setContextProperty(QStringLiteral("kdsSupport"), &support);
+    // The about sheet's button: a bundle in the documents folder.
+    ui.screen().support()->setMaker([&support](std::function<void(bool, const QString &)> done) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(&support, &KdsSupport::bundleMade, &support,
+                                 [once, done = std::move(done)](bool ok, const QString &pathOrReason) {
+                                     QObject::disconnect(*once);
+                                     done(ok, pathOrReason);
+                                 });
+        support.makeBundle();
+    });
     QTimer statusTimer;
     statusTimer.setSingleShot(true);
     statusTimer.setInterval(2000);

@@ -49,6 +49,8 @@ KdsScreen::KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, 
     connect(&themeChoice, &KelmarThemeChoice::changed, this, &KdsScreen::themeChanged);
     m_updateView = new UpdateView([this]() -> const KelmarStrings & { return strings().common(); }, this);
     connect(this, &KdsScreen::languageChanged, m_updateView, &UpdateView::refresh);
+    m_support = new SupportBundleModel([this]() -> const Strings & { return strings(); }, this);
+    connect(this, &KdsScreen::languageChanged, m_support, &SupportBundleModel::retranslate);
 }
 
 KdsScreen::~KdsScreen() = default;

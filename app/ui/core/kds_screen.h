@@ -14,6 +14,7 @@
 
 #include "app/i18n/strings.h"
 #include "app/ui/update/update_view.h"
+#include "app/ui/core/support_bundle_model.h"
 
 class KdsController;
 class KelmarThemeChoice;
@@ -66,6 +67,8 @@ private:
     // that shows the network's mark.
     Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY networkThemeChanged)
     Q_PROPERTY(bool hasNetworkLogo READ hasNetworkLogo NOTIFY networkThemeChanged)
+    // The about sheet's support bundle.
+    Q_PROPERTY(SupportBundleModel *support READ support CONSTANT)
 
 public:
     KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
@@ -94,6 +97,7 @@ public:
     int appBuild() const;
     bool testServer() const;
     UpdateView *updateView() const { return m_updateView; }
+    SupportBundleModel *support() const { return m_support; }
 
     // The network theme the screens read; may be none (then no logo).
     void setNetworkTheme(NetworkThemeController *networkTheme);
@@ -147,5 +151,6 @@ private:
     QTimer m_snackTimer;
     QPointer<KelmarUpdate> m_update;
     UpdateView *m_updateView = nullptr;
+    SupportBundleModel *m_support = nullptr;
     QPointer<NetworkThemeController> m_networkTheme;
 };
