@@ -135,8 +135,13 @@ struct KdsCommandLine
         parser.addOption(crashOption);
 #endif
         QStringList arguments;
+        // The Windows host hands the arguments in as UTF-8 (from the wide command line).
         for (int i = 0; i < argc; ++i)
+#ifdef Q_OS_WIN
+            arguments.append(QString::fromUtf8(argv[i]));
+#else
             arguments.append(QString::fromLocal8Bit(argv[i]));
+#endif
         if (!parser.parse(arguments)) {
             refusal = parser.errorText();
             return;
