@@ -6,6 +6,7 @@
 #      signs in, binds to the hot station and shows its order (screenshot windows-station.png in the
 #      build folder); the device token is in the DPAPI store under the Wine profile and not in the
 #      settings; restarted, the program comes back bound on the station screen;
+#      the log is under LOCALAPPDATA\Vemba\logs and a support bundle can be made;
 #   3. start to the first frame of the station screen, timed (three runs, printed, not asserted);
 #   4. a second copy started while the first runs leaves at once (the display's picture with the
 #      first one on it: windows-screen.png in the build folder);
@@ -142,6 +143,27 @@ run "$scratch/restart.log" $links --report-frames --exit-on-frame station ||
 grep -q "KDS: first frame station" "$scratch/restart.log" && ! grep -q "KDS: first frame bind" "$scratch/restart.log" ||
   { cat "$scratch/restart.log"; fail "restart did not come back bound"; }
 echo "restarted: back on the station screen without signing in"
+
+echo "== the log on disk and a support bundle"
+# The runs above left their log under the Wine user's LOCALAPPDATA, without the password typed.
+"$wineserver" -w
+winlog=$(find "$WINEPREFIX/drive_c/users" -path "*/AppData/Local/Vemba/logs/kds.log" | head -1)
+[ -n "$winlog" ] && grep -q "INFO KDS: first frame station" "$winlog" || fail "no log in LOCALAPPDATA\\Vemba\\logs"
+! grep -qF "$password" "$winlog" || fail "the administrator's password is in the log"
+status=0
+run "$scratch/bundle.log" --support-bundle "Z:$scratch/bundle.zip" || status=$?
+[ $status -eq 0 ] || { cat "$scratch/bundle.log"; fail "support bundle (exit $status)"; }
+python3 - "$scratch/bundle.zip" "$base" "$password" <<'PY' || fail "the support bundle"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = z.namelist()
+assert "summary.txt" in names and "settings.txt" in names and "logs/kds.log" in names, names
+summary = z.read("summary.txt").decode()
+assert "Program: vemba_kds " in summary and "Server in use: " + sys.argv[2] in summary, summary
+assert not any(sys.argv[3].encode() in z.read(n) for n in names), "the password is in the bundle"
+PY
+echo "log $(basename "$(dirname "$winlog")")\\kds.log written; support bundle made ($(wc -c <"$scratch/bundle.zip") bytes)"
 
 echo "== start to the first frame (not asserted)"
 # Bound now, the program opens on its station (the launch view first only while the station has not
