@@ -28,6 +28,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpLimits &limits, Han
     connect(&deadlineTimer_, &QTimer::timeout, this, &HttpConnection::onDeadline);
     connect(&stallTimer_, &QTimer::timeout, this, &HttpConnection::abort);
     connect(&lingerTimer_, &QTimer::timeout, this, [this] {
+        lingered_ = true;
         if (socket_)
             socket_->disconnectFromHost();
     });
@@ -41,6 +42,7 @@ HttpConnection::HttpConnection(QTcpSocket *socket, const HttpLimits &limits, Han
         if (socket_ && socket_->state() == QAbstractSocket::UnconnectedState)
             finish();
     });
+    stageClock_.start();
     updateDeadline();
 }
 
@@ -382,7 +384,7 @@ void HttpConnection::onBytesWritten()
         if (unsent == 0 && !stream_ && !lingerTimer_.isActive()) {
             // Input still coming is read and thrown away for a moment, so that closing does not reset the
             // connection under an answer the client has not read yet.
-            if (discarded_ > 0 || socket_->bytesAvailable() > 0) {
+            if (!lingered_ && (discarded_ > 0 || socket_->bytesAvailable() > 0 || lingerFirst_)) {
                 if (discarded_ == 0)
                     lingerClock_.start();
                 lingerTimer_.start(int(std::clamp<qint64>(maxLingerMs - lingerClock_.elapsed(), 0, lingerMs)));
@@ -438,8 +440,44 @@ void HttpConnection::arm(Deadline deadline)
     }
 }
 
+HttpConnection::Stage HttpConnection::stage() const
+{
+    if (!holdsPlace() || !reading_ || pending() > 0 || stream_)
+        return Stage::busy;
+    if (phase_ != Phase::head)
+        return Stage::partialBody;
+    if (headStarted_ || socket_->bytesAvailable() > 0)
+        return Stage::partialHead;
+    return anyRequest_ ? Stage::idle : Stage::fresh;
+}
+
+void HttpConnection::shed(const QByteArray &answer)
+{
+    const Stage now = stage();
+    if (now == Stage::busy)
+        return;
+    if (now == Stage::partialHead || now == Stage::partialBody)
+        socket_->write(answer);
+    closeWhenWritten();
+}
+
+void HttpConnection::refuse(const QByteArray &answer)
+{
+    if (!socket_)
+        return;
+    socket_->write(answer);
+    lingerFirst_ = true;
+    closeWhenWritten();
+}
+
 void HttpConnection::updateDeadline()
 {
+    const Stage now = stage();
+    if (now != stage_) {
+        stage_ = now;
+        stageClock_.start();
+    }
+
     if (!socket_ || closing_ || !reading_) {
         arm(Deadline::none);
         return;
@@ -467,6 +505,10 @@ void HttpConnection::onDeadline()
     if (deadline == Deadline::head || deadline == Deadline::body) {
         fail({408, "request not finished in time"}, phase_ == Phase::head ? nullptr : &current_.head);
     } else if (deadline == Deadline::first || deadline == Deadline::idle) {
+        if (socket_->bytesAvailable() > 0) {
+            process();  // a request came just now: it is read and answered, not cut off
+            return;
+        }
         closing_ = true;
         reading_ = false;
         socket_->disconnectFromHost();

@@ -64,6 +64,22 @@ public:
     QTcpSocket *release();
     void abort();
 
+    // How far the connection is, for a listener that must make room: waiting for its first request or kept alive
+    // after answers, part of a request's head or body come, or a request being answered (or closing).
+    enum class Stage { fresh, idle, partialHead, partialBody, busy };
+    Stage stage() const;
+    // How long it has been in its stage.
+    qint64 stageAgeMs() const { return stageClock_.elapsed(); }
+    // It holds one of the listener's places (not closing, not over).
+    bool holdsPlace() const { return socket_ && !closing_ && !finished_; }
+    QHostAddress peer() const { return peer_; }
+    // Closed to make room: a waiting connection simply; one in the middle of a request gets the answer given (it
+    // must say "Connection: close"). Not for a busy one.
+    void shed(const QByteArray &answer);
+    // Turned away: the answer is written at once and the connection closes, reading and throwing away what the
+    // client still sends for a moment, so that the answer is not lost under a reset.
+    void refuse(const QByteArray &answer);
+
 signals:
     // The connection is over (closed, dropped or released): it can be deleted.
     void finished(devserver::HttpConnection *connection);
@@ -104,6 +120,10 @@ private:
     bool scheduled_ = false;
     bool closing_ = false;          // closes once everything is written
     bool finished_ = false;
+    bool lingerFirst_ = false;      // closing waits for input even when none has come yet (a refusal)
+    bool lingered_ = false;
+    Stage stage_ = Stage::fresh;
+    QElapsedTimer stageClock_;
     qint64 remaining_ = 0;          // bytes of the body or chunk still to come
     qint64 trailerBytes_ = 0;
     qint64 discarded_ = 0;          // input thrown away while closing

@@ -12,6 +12,8 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <tuple>
+
 namespace devserver {
 
 namespace {
@@ -146,28 +148,6 @@ void HttpFront::stopListening()
 
 void HttpFront::accept(qintptr descriptor)
 {
-    const HttpLimits &limits = config_.limits;
-    if (connections_.size() >= limits.maxConnections) {
-        // Turned away at once, so that a crowd of idle connections cannot hold more than their share.
-        auto *socket = new QTcpSocket(this);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        const qint64 number = log_.received({network_.now(), "-", QStringLiteral("-"), {}, {}, {}, 0});
-        log_.answered(number, 503, 0);
-        if (tls()) {
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        ApiReply busy = ApiReply::error(ApiError(503, QStringLiteral("SERVER_BUSY"), texts::serverBusy), Lang::ru);
-        busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
-        socket->write(render(busy, false, true));
-        socket->disconnectFromHost();
-        return;
-    }
     QTcpSocket *socket = nullptr;
     if (tls()) {
         auto *ssl = new QSslSocket;
@@ -184,13 +164,14 @@ void HttpFront::accept(qintptr descriptor)
         delete socket;
         return;
     }
+    const bool room = makeRoom(socket->peerAddress());
     HttpConnection::Handlers handlers;
     handlers.request = [this](HttpConnection &c, IncomingRequest request, quint64 slot) { onRequest(c, std::move(request), slot); };
     handlers.problem = [this](HttpConnection &c, const RequestHead *head, const HeadProblem &problem, quint64 slot) {
         onProblem(c, head, problem, slot);
     };
     handlers.upgrade = [this](HttpConnection &c, const RequestHead &head, quint64 slot) { return onUpgrade(c, head, slot); };
-    auto *connection = new HttpConnection(socket, limits, std::move(handlers), this);
+    auto *connection = new HttpConnection(socket, config_.limits, std::move(handlers), this);
     connections_.insert(connection);
     connect(connection, &HttpConnection::finished, this, [this](HttpConnection *finished) {
         connections_.remove(finished);
@@ -198,6 +179,77 @@ void HttpFront::accept(qintptr descriptor)
     });
     if (auto *ssl = qobject_cast<QSslSocket *>(socket))
         ssl->startServerEncryption();
+    if (!room) {
+        // Turned away with an answer (sent once TLS is up), which the client reads before the connection closes.
+        const qint64 number = log_.received({network_.now(), "-", QStringLiteral("-"), {}, {}, {}, 0});
+        log_.answered(number, 503, 0);
+        connection->refuse(render(busyReply(), false, true));
+    }
+}
+
+namespace {
+
+// One client's address, an IPv4 address mapped into IPv6 as the plain one.
+QString addressKey(const QHostAddress &address)
+{
+    bool v4 = false;
+    const quint32 plain = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(plain).toString() : address.toString();
+}
+
+} // namespace
+
+bool HttpFront::makeRoom(const QHostAddress &peer)
+{
+    const HttpLimits &limits = config_.limits;
+    QHash<QString, int> held;
+    QList<HttpConnection *> holding;
+    for (HttpConnection *connection : std::as_const(connections_)) {
+        if (!connection->holdsPlace())
+            continue;
+        holding.append(connection);
+        ++held[addressKey(connection->peer())];
+    }
+    if (holding.size() < limits.maxConnections)
+        return true;
+    // Full. A newcomer within its address's share takes the place of a waiting or slow connection, first of the
+    // address holding the most beyond its share, the one waiting longest first; a newcomer whose address already
+    // holds its share may only take the place of one of its own kept-alive connections. Connections with a request
+    // being answered are never cut.
+    const int share = limits.addressShare();
+    const QString mine = addressKey(peer);
+    const bool withinShare = held.value(mine) < share;
+    using Stage = HttpConnection::Stage;
+    auto rankOf = [](Stage stage) { return stage == Stage::partialBody ? 0 : stage == Stage::partialHead ? 1 : 2; };
+    HttpConnection *victim = nullptr;
+    std::tuple<bool, int, int, qint64> best;
+    for (HttpConnection *connection : std::as_const(holding)) {
+        const Stage stage = connection->stage();
+        if (stage == Stage::busy)
+            continue;
+        const QString address = addressKey(connection->peer());
+        if (!withinShare && (address != mine || stage != Stage::idle))
+            continue;
+        const int count = held.value(address);
+        const std::tuple<bool, int, int, qint64> rank{count > share, count, rankOf(stage), connection->stageAgeMs()};
+        if (!victim || rank > best) {
+            victim = connection;
+            best = rank;
+        }
+    }
+    if (!victim)
+        return false;
+    const qint64 number = log_.received({network_.now(), "-", QStringLiteral("-"), {}, {}, {}, 0});
+    log_.answered(number, 503, 0);
+    victim->shed(render(busyReply(), false, true));
+    return true;
+}
+
+ApiReply HttpFront::busyReply()
+{
+    ApiReply busy = ApiReply::error(ApiError(503, QStringLiteral("SERVER_BUSY"), texts::serverBusy), Lang::ru);
+    busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+    return busy;
 }
 
 QUrl HttpFront::origin() const
@@ -254,7 +306,14 @@ QByteArray HttpFront::render(const ApiReply &reply, bool head, bool close) const
     for (const auto &[key, value] : reply.headers)
         out += key + ": " + value + "\r\n";
     out += "Server: vemba_devserver\r\n";
-    out += close ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+    if (close) {
+        out += "Connection: close\r\n";
+    } else {
+        // Clients that read it close an idle connection a moment before the server would, so that a request is
+        // not sent just as the server closes.
+        out += "Connection: keep-alive\r\nKeep-Alive: timeout=" +
+               QByteArray::number(std::max(1, config_.limits.idleTimeoutMs / 1000 - 2)) + "\r\n";
+    }
     out += "\r\n";
     if (!head && !reply.stream)
         out += reply.body;
@@ -277,6 +336,13 @@ QString HttpFront::originAsReached(const HeaderList &headers) const
         }
     }
     return url.toString();
+}
+
+ApiReply HttpFront::storageUnavailable(Lang lang)
+{
+    ApiReply reply = ApiReply::error(ApiError(503, QStringLiteral("STORAGE_UNAVAILABLE"), texts::storageUnavailable), lang);
+    reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("5")));
+    return reply;
 }
 
 ApiReply HttpFront::gatewayPage(int status)
@@ -397,8 +463,7 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
             answer(ApiReply::error(ApiError::forbidden(texts::forbidden), api.lang()));
         else {
             const ApiReply reply = control_(*this, control);
-            network_.persist();
-            answer(reply);
+            answer(network_.persist() ? reply : storageUnavailable(api.lang()));
         }
         return;
     }
@@ -422,8 +487,10 @@ void HttpFront::onRequest(HttpConnection &connection, IncomingRequest incoming, 
         reply.contentType = decision.contentType;
     } else {
         reply = route(api, fullPath);
-        if (api.method != "GET")
-            network_.persist();  // what the request changed is kept before it is answered (reads change nothing)
+        // What the request changed is kept before it is answered (reads change nothing); a change that cannot be
+        // kept is undone and answered 503, so the client sends it again later.
+        if (api.method != "GET" && !network_.persist())
+            reply = storageUnavailable(api.lang());
     }
     if (decision.action == Action::nonJson) {
         reply.contentType = "text/html; charset=utf-8";

@@ -84,6 +84,10 @@ public:
 private:
     class Listener;
     void accept(qintptr descriptor);
+    // Room for one more connection from the address: the listener is below its cap, or a connection was closed for
+    // it (HttpLimits::addressShare).
+    bool makeRoom(const QHostAddress &peer);
+    static ApiReply busyReply();
     void onRequest(HttpConnection &connection, IncomingRequest request, quint64 slot);
     void onProblem(HttpConnection &connection, const RequestHead *head, const HeadProblem &problem, quint64 slot);
     bool onUpgrade(HttpConnection &connection, const RequestHead &head, quint64 slot);
@@ -91,6 +95,8 @@ private:
     QByteArray render(const ApiReply &reply, bool head, bool close) const;
     QString originAsReached(const HeaderList &headers) const;
     static ApiReply gatewayPage(int status);
+    // 503 with Retry-After: the change could not be stored (and was undone).
+    static ApiReply storageUnavailable(Lang lang);
 
     Network &network_;
     FrontConfig config_;

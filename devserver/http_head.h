@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "devserver/api_exchange.h"
 
 #include <QByteArray>
@@ -15,13 +17,16 @@ struct HttpLimits {
     int maxHeadBytes = 64 * 1024;            // request line and header fields together (431 beyond)
     int maxHeaderFields = 100;               // (431 beyond)
     qint64 maxBodyBytes = 16 * 1024 * 1024;  // (413 beyond)
-    int maxConnections = 256;                // open HTTP connections; one more is answered 503 and closed
+    int maxConnections = 256;                // open HTTP connections; at the cap room is made (below) or 503
+    int maxConnectionsPerAddress = 0;        // one address's share at the cap (0: a quarter of maxConnections)
     int maxPipelined = 16;                   // requests of one connection read ahead of their answers
     int headTimeoutMs = 15000;               // from the connection (or a request's first byte) to its whole head
     int bodyTimeoutMs = 60000;               // from the head to the whole body
     int idleTimeoutMs = 60000;               // a kept-alive connection with nothing to do; a reader that takes nothing
     int maxLiveConnections = 256;            // live channel connections (503 beyond)
     int maxLiveMessageBytes = 64 * 1024;     // one live channel message (the channel is closed with 1009 beyond)
+
+    int addressShare() const { return maxConnectionsPerAddress > 0 ? maxConnectionsPerAddress : std::max(1, maxConnections / 4); }
 };
 
 // How a request's body is framed.

@@ -125,13 +125,26 @@ bool Network::persist()
     if (!store_)
         return true;
     QString error;
-    const bool saved = store_->save(*this, &error);
-    if (!saved && !persistFailed_)
+    if (store_->save(*this, &error)) {
+        if (persistFailed_)
+            qWarning("vemba_devserver: the network is saved again");
+        persistFailed_ = false;
+        return true;
+    }
+    if (!persistFailed_)
         qWarning("vemba_devserver: the network could not be saved: %s", qPrintable(error));
-    else if (saved && persistFailed_)
-        qWarning("vemba_devserver: the network is saved again");
-    persistFailed_ = !saved;
-    return saved;
+    persistFailed_ = true;
+    // What could not be kept is undone: the network goes back to what the database holds, so that nothing is
+    // answered or shown that a restart would not give back. The screens are told to read everything again.
+    QString why;
+    if (store_->load(*this, &why)) {
+        Change change;
+        change.everything = true;
+        publish(change);
+    } else {
+        qWarning("vemba_devserver: the saved network could not be read back: %s", qPrintable(why));
+    }
+    return false;
 }
 
 void Network::holdClock()

@@ -89,9 +89,12 @@ public:
     void restoreReplies(const QList<QPair<QByteArray, StoredReply>> &replies);
 
     // The database that keeps this network; persist() writes to it whatever changed since the last time (the
-    // listeners call it after every request, the scenario after its steps). Without one it does nothing.
+    // listeners call it after every request, the scenario after its steps). Without one it does nothing. When the
+    // write fails (a full disk) the changes are undone (the network is read back from the database) and it is
+    // false: the listeners then answer 503, so nothing is acknowledged that is not stored.
     void setStore(Store *store) { store_ = store; }
     bool persist();
+    bool lastSaveFailed() const { return persistFailed_; }
 
     // While somebody holds it, the clock is watched every second for changes that need no request (a pre-order
     // coming due, a hold ending, lateness); the live channels hold it while they have connections.

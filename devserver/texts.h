@@ -24,6 +24,8 @@ inline const Text notImplemented{QStringLiteral("Такой запрос это�
                                  QStringLiteral("Бұл сервер мұндай сұрауды қабылдамайды")};
 inline const Text serverBusy{QStringLiteral("Сервер занят, попробуйте через минуту"),
                              QStringLiteral("Сервер бос емес, бір минуттан соң қайталаңыз")};
+inline const Text storageUnavailable{QStringLiteral("Сервер не смог сохранить изменение, повторите через несколько секунд"),
+                                     QStringLiteral("Сервер өзгерісті сақтай алмады, бірнеше секундтан соң қайталаңыз")};
 inline const Text webSocketOnly{QStringLiteral("Здесь нужно подключение WebSocket"),
                                 QStringLiteral("Мұнда WebSocket қосылымы керек")};
 

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every test: installs what is missing, builds, runs the suite and the clang-tidy checks, then
+# Runs every test: installs what is missing, builds, runs the suite, qmllint over every QML module
+# (settings in .qmllint.ini) and the clang-tidy checks, then
 # the suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
 # bounded time, the Windows layer, the whole Windows program and the installer run cross-compiled
 # and run under Wine.
@@ -11,6 +12,9 @@ jobs=${KDS_JOBS:-$(nproc)}
 echo "== build and test"
 "$root/scripts/build.sh" dev
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+
+echo "== qmllint"
+"$root/scripts/build.sh" dev all_qmllint
 
 echo "== clang-tidy"
 "$root/scripts/tidy.sh"

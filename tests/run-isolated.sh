@@ -13,6 +13,9 @@ export HOME="$tmp/home" XDG_CACHE_HOME="$tmp/cache" XDG_CONFIG_HOME="$tmp/config
 # The updates folder of the program (LOCALAPPDATA on Windows) is the run's own as well.
 mkdir -p "$tmp/localappdata"
 export LOCALAPPDATA="$tmp/localappdata"
+# No sound of the machine's: a desktop's PulseAudio server is never looked for or started.
+printf 'autospawn = no\n' >"$tmp/pulse-client.conf"
+export PULSE_CLIENTCONFIG="$tmp/pulse-client.conf" PULSE_SERVER="unix:$tmp/runtime/no-pulse"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 if [ "$mode" = keyring ]; then
   dbus-run-session -- sh -c '

@@ -45,6 +45,9 @@ QTextToSpeech *SpeechWorker::_engine()
 
 void SpeechWorker::_next()
 {
+    // Nobody waits for the requests of a speaker that has gone: they are never begun.
+    while (!m_queue.empty() && m_queue.front().wanted && !m_queue.front().wanted->load())
+        m_queue.pop_front();
     if (m_busy || m_queue.empty())
         return;
     m_current = std::move(m_queue.front());

@@ -6,8 +6,10 @@
 #include <QTextToSpeech>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 
 // Inside SystemSpeaker: the speech engine's side, living on the speaker's thread.
 
@@ -24,10 +26,13 @@ struct SpeechRequest
     // How long the engine may take for the phrase: replyLimit plus perCharacter for each character.
     std::chrono::milliseconds replyLimit{0};
     std::chrono::milliseconds perCharacter{0};
+    // False once the speaker that asked has gone: a request not yet begun is then dropped unanswered.
+    std::shared_ptr<const std::atomic<bool>> wanted;
 };
 
 // Owns the engine (made on the first request) and handles one request at a time, in the order they
-// came, whichever speaker sent it; answers each with `answered`.
+// came, whichever speaker sent it; answers each with `answered`. A request whose speaker has gone
+// before its turn is dropped; the one being handled when its speaker goes is finished.
 class SpeechWorker : public QObject
 {
     Q_OBJECT

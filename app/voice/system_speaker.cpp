@@ -210,8 +210,10 @@ SystemSpeaker::SystemSpeaker(Options options, QObject *parent)
 SystemSpeaker::~SystemSpeaker()
 {
     // The phrases still waiting end here, as not spoken, so whoever waits for them goes on (and
-    // must not count on this speaker from then on). Anything they ask of it now fails at once.
+    // must not count on this speaker from then on). Anything they ask of it now fails at once, and
+    // the engine drops what it has not begun.
     m_closing = true;
+    m_wanted->store(false);
     if (m_worker)
         disconnect(m_worker, nullptr, this, nullptr);
     QList<quint64> ids = m_waiters.keys();
@@ -238,7 +240,8 @@ quint64 SystemSpeaker::_post(int kind, const QString &text, const QString &langu
         m_worker = engineWorker(m_options.engine);
         connect(m_worker, &SpeechWorker::answered, this, &SystemSpeaker::_answered, Qt::QueuedConnection);
     }
-    const SpeechRequest request{++lastId, kind, text, language, volume, m_options.replyLimit, m_options.perCharacter};
+    const SpeechRequest request{++lastId, kind, text, language, volume, m_options.replyLimit, m_options.perCharacter,
+                                m_wanted};
     m_outstanding.insert(request.id);
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, request] { worker->request(request); },
                               Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -50,9 +51,9 @@ public:
 
     explicit SystemSpeaker(QObject *parent = nullptr);
     explicit SystemSpeaker(Options options, QObject *parent = nullptr);
-    // Requests still waiting end at once: speak() with false, languages() with none (the engine
-    // finishes a phrase it has begun unheard). Their callers go on inside the destructor and must
-    // not use the speaker again; if they do, it fails at once.
+    // Requests still waiting end at once: speak() with false, languages() with none. The engine
+    // finishes a phrase it has begun, unheard, and never begins the others. Their callers go on
+    // inside the destructor and must not use the speaker again; if they do, it fails at once.
     ~SystemSpeaker() override;
 
     QCoro::Task<QSet<QString>> languages() override;
@@ -99,4 +100,6 @@ private:
     QHash<quint64, std::coroutine_handle<>> m_waiters;
     // In the destructor: requests fail at once.
     bool m_closing = false;
+    // Shared with this speaker's requests on the engine's thread; false once the speaker goes.
+    std::shared_ptr<std::atomic<bool>> m_wanted = std::make_shared<std::atomic<bool>>(true);
 };

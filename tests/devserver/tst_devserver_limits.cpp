@@ -6,10 +6,13 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace devserver;
@@ -26,8 +29,11 @@ struct RawAnswer {
 // A client that writes raw bytes and reads back whatever the server answers, answer by answer.
 class RawClient {
 public:
-    explicit RawClient(quint16 port)
+    // from: the client's own address (another 127.x.y.z is another client to the server).
+    explicit RawClient(quint16 port, const QHostAddress &from = {})
     {
+        if (!from.isNull())
+            socket.bind(from);
         socket.connectToHost(QHostAddress::LocalHost, port);
         socket.waitForConnected(5000);
     }
@@ -298,6 +304,84 @@ private slots:
         for (auto &member : crowd)
             QVERIFY(member->closedWithin(3000));
         QCOMPARE(Peer(server->baseUrl()).get(QStringLiteral("/version")).status, 200);
+    }
+
+    // One client cannot lock the others out: at the cap, idle and slow-header connections give way to newcomers
+    // from other addresses (the hog's own extra connections are turned away), and when many clients poll at the
+    // cap every request gets an answer (200, or 503 with Retry-After), none a connection closed without one.
+    void crowdedListenerAnswersEveryone_data()
+    {
+        QTest::addColumn<QString>("crowd");
+        QTest::newRow("one client's idle sockets, four times the cap") << QStringLiteral("idle");
+        QTest::newRow("one client sending its headers slowly on every place") << QStringLiteral("slowHeaders");
+        QTest::newRow("many clients polling at the cap") << QStringLiteral("polls");
+    }
+
+    void crowdedListenerAnswersEveryone()
+    {
+        QFETCH(QString, crowd);
+        HttpLimits limits;  // the time-outs of a real server: only the cap makes room
+        limits.maxConnections = 16;
+        startWith(limits);
+        const quint16 port = server->port();
+        const QByteArray poll = "GET /api/v1/version HTTP/1.1\r\nHost: x\r\n\r\n";
+
+        if (crowd == QLatin1String("polls")) {
+            // 60 programs' HTTP clients (each its own, as on 60 screens) poll at once, five rounds, on 16 places.
+            std::vector<std::unique_ptr<QNetworkAccessManager>> clients;
+            for (int i = 0; i < 60; ++i)
+                clients.push_back(std::make_unique<QNetworkAccessManager>());
+            int answered = 0, served = 0;
+            QStringList unanswered;
+            for (int round = 0; round < 5; ++round) {
+                std::vector<std::unique_ptr<QNetworkReply>> replies;
+                for (auto &client : clients)
+                    replies.emplace_back(client->get(QNetworkRequest(QUrl(server->base() + QStringLiteral("/version")))));
+                QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.begin(), replies.end(),
+                                                     [](const auto &reply) { return reply->isFinished(); }),
+                                         20000);
+                for (const auto &reply : replies) {
+                    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                    if (status == 0) {
+                        unanswered.append(reply->errorString());
+                        continue;
+                    }
+                    QVERIFY2(status == 200 || (status == 503 && reply->hasRawHeader("Retry-After")), QByteArray::number(status));
+                    ++answered;
+                    served += status == 200 ? 1 : 0;
+                }
+            }
+            QVERIFY2(unanswered.isEmpty(), qPrintable(QStringLiteral("%1 polls closed without an answer: %2")
+                                                          .arg(unanswered.size()).arg(unanswered.value(0))));
+            QCOMPARE(answered, 5 * 60);
+            QVERIFY(served > 0);
+            return;
+        }
+
+        // The hog, on 127.0.0.1, takes every place and more.
+        std::vector<std::unique_ptr<RawClient>> hog;
+        const int hogSockets = crowd == QLatin1String("idle") ? 4 * limits.maxConnections : limits.maxConnections;
+        for (int i = 0; i < hogSockets; ++i) {
+            hog.push_back(std::make_unique<RawClient>(port));
+            if (crowd == QLatin1String("slowHeaders"))
+                hog.back()->send("GET /api/v1/version HTTP/1.1\r\nHost: x\r\n");
+            QTest::qWait(1);
+        }
+        QTRY_VERIFY(server->front().openConnections() >= limits.maxConnections);
+        // Others, from 127.0.0.2 and 127.0.0.3, are served every time, each on a new connection.
+        for (int i = 0; i < 12; ++i) {
+            if (crowd == QLatin1String("slowHeaders"))
+                for (auto &member : hog)
+                    if (member->socket.state() == QAbstractSocket::ConnectedState)
+                        member->send("X-Slow: 1\r\n");
+            RawClient other(port, QHostAddress(i % 2 ? QStringLiteral("127.0.0.2") : QStringLiteral("127.0.0.3")));
+            QCOMPARE(other.socket.state(), QAbstractSocket::ConnectedState);
+            other.send(poll);
+            const QList<RawAnswer> answers = other.answers(1, 5000);
+            QCOMPARE(answers.size(), 1);
+            QCOMPARE(answers.first().status, 200);
+        }
+        QVERIFY(server->front().openConnections() <= limits.maxConnections + 2);
     }
 
     void expectContinueAnswersBeforeTheBody()

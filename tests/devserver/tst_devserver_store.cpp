@@ -4,12 +4,22 @@
 #include "peer.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace devserver;
 
@@ -51,7 +61,89 @@ bool tamper(const QString &file, const QStringList &statements)
     return ok;
 }
 
+
+// A data folder whose writes the kernel refuses once squeezed: a small file system of its own (tmpfs, which only
+// root may mount) filled up to the last byte, or a limit on the size of the files this process writes
+// (RLIMIT_FSIZE, for anyone). release() gives room again.
+class Cramped {
+public:
+    enum class Kind { fullFileSystem, fileSizeLimit };
+
+    explicit Cramped(Kind kind) : kind_(kind)
+    {
+        folder_ = dir_.path() + QStringLiteral("/data");
+        QDir().mkpath(folder_);
+        if (kind_ == Kind::fullFileSystem) {
+            if (geteuid() != 0) {
+                skipReason = QStringLiteral("mounting a small file system needs root (the file size limit row runs anyway)");
+                return;
+            }
+            if (mount("tmpfs", folder_.toLocal8Bit().constData(), "tmpfs", 0, "size=4m,mode=0700") != 0) {
+                skipReason = QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+                return;
+            }
+            mounted_ = true;
+        }
+    }
+    ~Cramped()
+    {
+        release();
+        if (mounted_)
+            umount2(folder_.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    Cramped(const Cramped &) = delete;
+    Cramped &operator=(const Cramped &) = delete;
+
+    QString folder() const { return folder_; }
+
+    // From now on the folder takes no more bytes than it holds.
+    bool squeeze()
+    {
+        if (kind_ == Kind::fullFileSystem) {
+            const int fd = ::open((folder_ + QStringLiteral("/filler")).toLocal8Bit().constData(), O_CREAT | O_WRONLY, 0600);
+            if (fd < 0)
+                return false;
+            const QByteArray block(4096, 'f');
+            while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+            }
+            const bool full = errno == ENOSPC;
+            ::close(fd);
+            return full;
+        }
+        qint64 largest = 0;
+        for (const QFileInfo &file : QDir(folder_).entryInfoList(QDir::Files))
+            largest = std::max(largest, file.size());
+        std::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails (EFBIG) instead of ending the process
+        if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)
+            return false;
+        rlimit limit = saved_;
+        limit.rlim_cur = rlim_t(largest + 16 * 1024);
+        limited_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        return limited_;
+    }
+    void release()
+    {
+        if (kind_ == Kind::fullFileSystem)
+            QFile::remove(folder_ + QStringLiteral("/filler"));
+        if (limited_)
+            setrlimit(RLIMIT_FSIZE, &saved_);
+        limited_ = false;
+    }
+
+    QString skipReason;
+
+private:
+    Kind kind_;
+    QTemporaryDir dir_;
+    QString folder_;
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit saved_{};
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Cramped::Kind)
 
 class DevServerStoreTest : public QObject {
     Q_OBJECT
@@ -184,6 +276,83 @@ private slots:
         QVERIFY(second.start());
         QVERIFY(!second.restored());
         QVERIFY(second.network().devices().all().isEmpty());
+    }
+
+    // A write is acknowledged only once it is stored: on a full disk it is answered 503 with Retry-After and
+    // undone (the screens never see it), every tap answered 200 is there after a restart, and the refused tap
+    // sent again once there is room counts then.
+    void writeThatCannotBeStoredIsRefused_data()
+    {
+        QTest::addColumn<Cramped::Kind>("kind");
+        QTest::newRow("file system full") << Cramped::Kind::fullFileSystem;
+        QTest::newRow("file size limit") << Cramped::Kind::fileSizeLimit;
+    }
+
+    void writeThatCannotBeStoredIsRefused()
+    {
+        QFETCH(Cramped::Kind, kind);
+        Cramped cramped(kind);
+        if (!cramped.skipReason.isEmpty())
+            QSKIP(qPrintable(cramped.skipReason));
+        DeviceHandle device;
+        SeededOrder order;
+        QStringList acknowledged;
+        QString refused;
+        QJsonObject refusedBody;
+        QString refusedPath;
+        {
+            DevServer server(onDisk(cramped.folder()));
+            QString error;
+            QVERIFY2(server.start(&error), qPrintable(error));
+            device = server.bindStation();
+            order = server.addOrder(server.demo().hotStationId, {QStringLiteral("Лагман")});
+            Peer peer(server.baseUrl());
+            peer.authorization = device.authorization();
+            const QString undo = QStringLiteral("/kitchen-tasks/%1/items/%2/undo").arg(order.taskIds.first(), order.orderItemIds.first());
+            QVERIFY(cramped.squeeze());
+            // Start and take back the dish until a write finds no room.
+            QString shown = QStringLiteral("WAITING");
+            for (int i = 0; i < 400 && refused.isEmpty(); ++i) {
+                const bool start = i % 2 == 0;
+                const QString id = QStringLiteral("tap-%1").arg(i);
+                QJsonObject body = tap(id);
+                if (!start)
+                    body.insert(QStringLiteral("status"), QStringLiteral("COOKING"));
+                const QString path = start ? dishStart(order, 0) : undo;
+                const Answer answer = peer.post(path, body);
+                if (answer.status == 200) {
+                    acknowledged.append(id);
+                    shown = start ? QStringLiteral("COOKING") : QStringLiteral("WAITING");
+                    continue;
+                }
+                QCOMPARE(answer.status, 503);
+                QCOMPARE(answer.errorCode(), QStringLiteral("STORAGE_UNAVAILABLE"));
+                QVERIFY(!answer.errorMessage().isEmpty());
+                QVERIFY(answer.header("Retry-After").toInt() > 0);
+                refused = id;
+                refusedBody = body;
+                refusedPath = path;
+            }
+            QVERIFY2(!refused.isEmpty(), "every write found room");
+            // Undone: the dish is as the last acknowledged tap left it, and the refused tap is not counted.
+            const QJsonArray items = server.task(order.taskIds.first()).value(QStringLiteral("items")).toArray();
+            QCOMPARE(items.at(0).toObject().value(QStringLiteral("status")).toString(), shown);
+            QCOMPARE(server.appliedEvents(device.id).size(), acknowledged.size());
+            // A read is still answered; with room again the same tap is taken as new.
+            QCOMPARE(peer.get(QStringLiteral("/devices/me")).status, 200);
+            cramped.release();
+            const Answer again = peer.post(refusedPath, refusedBody);
+            QCOMPARE(again.status, 200);
+            QCOMPARE(again.json.value(QStringLiteral("duplicate")).toBool(), false);
+            acknowledged.append(refused);
+        }
+        DevServer restarted(onDisk(cramped.folder()));
+        QString error;
+        QVERIFY2(restarted.start(&error), qPrintable(error));
+        QStringList kept;
+        for (const AppliedEvent &event : restarted.appliedEvents(device.id))
+            kept.append(event.clientEventId);
+        QCOMPARE(kept, acknowledged);
     }
 
     void folderInUseByAnotherServer()

@@ -952,7 +952,8 @@ private slots:
     {
         // The local server calls itself a development server: the bar warns above every page,
         // and goes once the server says it is the production one. Found out while the station is
-        // shown, the bar lays over the top of the screen: the cards do not move.
+        // shown, the bar takes its own room: the page and its cards move down under it, and back
+        // when it goes.
         UiFixture f;
         f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
         f.pair(f.server->bindStation(f.server->demo().hotStationId));
@@ -970,12 +971,15 @@ private slots:
         const QQuickItem *bar = f.item(QStringLiteral("testServerBar"));
         QCOMPARE(bar->y(), 0.0);
         QVERIFY(bar->height() > 0);
-        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
-        QCOMPARE(row->mapToScene({0, 0}), rowAt);
+        f.settle();
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), bar->height());
+        QCOMPARE(row->mapToScene({0, 0}), rowAt + QPointF(0, bar->height()));
 
         f.server->network().settings().environment = QStringLiteral("production");
         waitForTask(f.update->check());
         QVERIFY(f.waitFor(QStringLiteral("testServerBar"), false));
+        f.settle();
+        QCOMPARE(f.item(QStringLiteral("page"))->y(), 0.0);
         QCOMPARE(row->mapToScene({0, 0}), rowAt);
     }
 

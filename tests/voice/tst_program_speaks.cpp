@@ -307,7 +307,8 @@ void TestProgramSpeaks::quietHoursSayNothing()
     m_server->setHoldUntil(m_before.taskIds.value(0), QDateTime::currentDateTimeUtc().addSecs(600));
     m_server->pushLiveEvent();
     QVERIFY(waitForLine(u"KDS: drive quit"_s));
-    QVERIFY(m_program.waitForFinished(30'000));
+    // It may have ended while its last lines were read (waitForFinished is false then).
+    QVERIFY(m_program.state() == QProcess::NotRunning || m_program.waitForFinished(30'000));
     QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program.exitCode(), 0);
     QCOMPARE(m_capture->samplesSince(start), 0);

@@ -16,6 +16,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,30 @@ Gate &gate()
     return g;
 }
 
+// What the stand-in engine was asked to say, in order; its thread writes, the test reads.
+struct Said
+{
+    std::mutex mutex;
+    QStringList texts;
+
+    void add(const QString &text)
+    {
+        const std::lock_guard lock(mutex);
+        texts.append(text);
+    }
+    QStringList take()
+    {
+        const std::lock_guard lock(mutex);
+        return std::exchange(texts, {});
+    }
+};
+
+Said &said()
+{
+    static Said s;
+    return s;
+}
+
 class SlowEngine : public QTextToSpeechEngine
 {
 public:
@@ -68,7 +93,7 @@ public:
     }
     QList<QLocale> availableLocales() const override { return {QLocale(QLocale::Russian, QLocale::Russia)}; }
     QList<QVoice> availableVoices() const override { return {}; }
-    void say(const QString &) override {}
+    void say(const QString &text) override { said().add(text); }
     void stop(QTextToSpeech::BoundaryHint) override {}
     void pause(QTextToSpeech::BoundaryHint) override {}
     void resume() override {}
@@ -116,6 +141,7 @@ private slots:
     void phraseBeingSaidEndsWithTheSpeaker();
     void speakerGoneWhileTheEngineStarts();
     void announcerGoneWhileSpeaking();
+    void waitingPhrasesGoWithTheirSpeaker();
     void stuckEngineIsLeft();
     void cleanup();
 
@@ -131,7 +157,9 @@ void TestSpeakerShutdown::initTestCase()
 
 void TestSpeakerShutdown::cleanup()
 {
+    // A test that failed half-way leaves no engine behind for the next one.
     gate().set(true);
+    SystemSpeaker::stopEngines(std::chrono::seconds(10));
 }
 
 qsizetype TestSpeakerShutdown::captured() const
@@ -193,9 +221,16 @@ void TestSpeakerShutdown::speakerGoneWhileTheEngineStarts()
         QCoro::Task<bool> speaking = speaker->speak(u"Заказ готов"_s, u"ru"_s, 0.2);
         if (round % 2)
             QTest::qWait(round * 5);
+        // A quick engine may have started and said the phrase within that wait (into a file it
+        // takes a few milliseconds): then its answer came before the speaker went. Without a wait
+        // no answer can have come, and the phrase ends with the speaker, as not spoken.
+        const bool answeredBefore = speaking.isReady();
+        QVERIFY(round % 2 || !answeredBefore);
         speaker.reset();
         QVERIFY(languages.isReady() && speaking.isReady());
-        QCOMPARE(waitForTask(std::move(speaking)), false);
+        const bool spoken = waitForTask(std::move(speaking));
+        if (!answeredBefore)
+            QCOMPARE(spoken, false);
         QVERIFY2(SystemSpeaker::stopEngines(std::chrono::seconds(10)), qPrintable(QString::number(round)));
     }
     QVERIFY(!SystemSpeaker::engineLeftRunning());
@@ -228,6 +263,31 @@ void TestSpeakerShutdown::announcerGoneWhileSpeaking()
     // The list ended with the announcer: no second phrase asked of a gone speaker, no alert sound.
     QVERIFY(saying.isReady());
     QCOMPARE(beeps, 0);
+    QVERIFY(SystemSpeaker::stopEngines(std::chrono::seconds(10)));
+}
+
+void TestSpeakerShutdown::waitingPhrasesGoWithTheirSpeaker()
+{
+    // The engine is starting for the first phrase when the speaker goes; the second one waits
+    // behind it. The first goes on unheard, the second is never said; the engine serves the next
+    // speaker as before.
+    gate().set(false);
+    said().take();
+    SystemSpeaker::Options options;
+    options.engine = u"kdsslow"_s;
+    options.replyLimit = std::chrono::milliseconds(200);
+    options.perCharacter = std::chrono::milliseconds(0);
+    auto speaker = std::make_unique<SystemSpeaker>(options);
+    QCoro::Task<bool> first = speaker->speak(u"Новый заказ сто один"_s, u"ru"_s, 1.0);
+    QCoro::Task<bool> second = speaker->speak(u"Новый заказ сто два"_s, u"ru"_s, 1.0);
+    QVERIFY(gate().waitFor(1, std::chrono::seconds(20)));
+    speaker.reset();
+    QCOMPARE(waitForTask(std::move(first)), false);
+    QCOMPARE(waitForTask(std::move(second)), false);
+    gate().set(true);
+    SystemSpeaker next(options);
+    QCOMPARE(waitForTask(next.speak(u"Заказ готов"_s, u"ru"_s, 1.0)), false); // the stand-in never ends a phrase
+    QCOMPARE(said().take(), QStringList({u"Новый заказ сто один"_s, u"Заказ готов"_s}));
     QVERIFY(SystemSpeaker::stopEngines(std::chrono::seconds(10)));
 }
 

@@ -55,6 +55,12 @@ pcm.!default {
 }
 ASOUND
 
+# Nothing of the machine's own sound set-up reaches the server or the test: no PulseAudio server is
+# looked for or started (ALSA's PulseAudio hook, which comes with desktop audio, would send the
+# default device there when it finds one).
+printf 'autospawn = no\n' >"$HOME/pulse-client.conf"
+export PULSE_CLIENTCONFIG="$HOME/pulse-client.conf" PULSE_SERVER="unix:$XDG_RUNTIME_DIR/no-pulse"
+
 socket="$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock"
 speech-dispatcher --run-single --timeout 0 --log-level 3 >"$HOME/speechd.out" 2>&1 &
 server=$!
@@ -78,6 +84,9 @@ until [ -S "$socket" ]; do
   fi
   sleep 0.1
 done
+
+# The test's speech client talks to this server whatever the environment it came with says.
+export SPEECHD_ADDRESS="unix_socket:$socket"
 
 rc=0
 "$@" || rc=$?

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/i18n/strings.h"
+#include "kit/i18n/kelmar_strings.h"
 #include "app/ui/update/update_view.h"
 #include "app/ui/core/support_bundle_model.h"
 
@@ -28,6 +29,15 @@ struct StringsForeign
     QML_FOREIGN(Strings)
     QML_NAMED_ELEMENT(Strings)
     QML_UNCREATABLE("one table per language, read from KdsScreen.texts")
+};
+
+// The shared table under the kitchen one (`texts.common`), known to QML by its C++ type only: the
+// entry module gives it its name.
+struct KdsCommonStringsForeign
+{
+    Q_GADGET
+    QML_FOREIGN(KelmarStrings)
+    QML_ANONYMOUS
 };
 
 // The root of what is shown: which screen the controller's state calls for, the text table of the

@@ -29,7 +29,7 @@ class StationModel : public ScreenFollower
     Q_PROPERTY(DishListModel *dishRows READ dishRows CONSTANT)
     Q_PROPERTY(TotalsModel *totals READ totals CONSTANT)
     Q_PROPERTY(int ordersCount READ ordersCount NOTIFY changed)
-    Q_PROPERTY(qint64 dishesCount READ dishesCount NOTIFY changed)
+    Q_PROPERTY(int dishesCount READ dishesCount NOTIFY changed)
     Q_PROPERTY(bool showJoinLine READ showJoinLine NOTIFY changed)
     Q_PROPERTY(QString joinLineText READ joinLineText NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
@@ -51,7 +51,7 @@ public:
     DishListModel *dishRows() const { return m_dishRows; }
     TotalsModel *totals() const { return m_totals; }
     int ordersCount() const { return m_ordersCount; }
-    qint64 dishesCount() const { return m_dishesCount; }
+    int dishesCount() const { return int(m_dishesCount); }
     bool showJoinLine() const { return m_showJoinLine; }
     // The join-line strip: nobody is on the line, and how a cook joins it.
     QString joinLineText() const { return m_joinLineText; }

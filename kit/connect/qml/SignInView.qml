@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kelmar.Controls
@@ -12,6 +14,8 @@ Column {
     required property KelmarEntryModel model
     readonly property KelmarStrings texts: model.texts
     readonly property int step: form.step
+    // The fields' errors by field name (a map: its keys are read as they come).
+    readonly property var fieldErrors: form.fieldErrors
     spacing: KelmarTokens.spaceXl
 
     // Header: the heading, the joined network or the line under the heading, the notice.
@@ -279,7 +283,7 @@ Column {
             fieldKey: "newPasswordField"
             echoMode: root.form.showPassword ? TextInput.Normal : TextInput.Password
             text: root.form.newPassword
-            error: root.form.fieldErrors.newPassword || ""
+            error: root.fieldErrors.newPassword || ""
             field.focus: root.step === KelmarSignInForm.NewPassword
             onEdited: root.form.newPassword = field.text
             onAccepted: repeatField.field.forceActiveFocus()
@@ -291,7 +295,7 @@ Column {
             fieldKey: "repeatField"
             echoMode: root.form.showPassword ? TextInput.Normal : TextInput.Password
             text: root.form.repeat
-            error: root.form.fieldErrors.repeat || ""
+            error: root.fieldErrors.repeat || ""
             onEdited: root.form.repeat = field.text
             onAccepted: root.form.needsCode ? newCodeField.field.forceActiveFocus() : root.form.saveNewPassword()
         }

@@ -4,9 +4,19 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include "kit/i18n/kelmar_language.h"
+
+// The device's language as the entry screens see it: made by the program, never in QML.
+struct KelmarLanguageForeign
+{
+    Q_GADGET
+    QML_FOREIGN(KelmarLanguage)
+    QML_NAMED_ELEMENT(KelmarLanguage)
+    QML_UNCREATABLE("the device's language is made by the program")
+};
 
 // The language switch of the entry frame without its drawing: its two segments, which one is
 // selected (the language's current code), and the choice, which goes to the language.

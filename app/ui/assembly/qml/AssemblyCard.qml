@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kelmar.Controls
@@ -168,6 +170,7 @@ Item {
                     Repeater {
                         model: card.chips
                         delegate: Rectangle {
+                            id: chip
                             required property var modelData
                             objectName: modelData.key
                             property string text: modelData.text
@@ -180,10 +183,10 @@ Item {
                                 x: 10
                                 width: parent.width - 20
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.text
+                                text: chip.modelData.text
                                 size: KelmarTokens.textLabel
                                 font.weight: Font.Bold
-                                color: card.colors[modelData.ink]
+                                color: card.colors[chip.modelData.ink]
                                 wrapMode: Text.NoWrap
                                 elide: Text.ElideRight
                             }

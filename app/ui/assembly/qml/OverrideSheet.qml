@@ -22,8 +22,12 @@ KelmarSheet {
     component Field: Column {
         id: field
         property alias label: fieldLabel.text
-        property alias input: input
+        property alias text: input.text
+        property alias echoMode: input.echoMode
+        property alias inputMethodHints: input.inputMethodHints
+        property alias maximumLength: input.maximumLength
         property string key
+        signal textEdited()
         width: parent ? parent.width : 0
         spacing: KelmarTokens.spaceS
         KelmarText {
@@ -44,6 +48,7 @@ KelmarSheet {
                 border.color: input.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
             }
             padding: KelmarTokens.spaceL
+            onTextEdited: field.textEdited()
         }
     }
 
@@ -69,23 +74,23 @@ KelmarSheet {
     Field {
         key: "overrideLogin"
         label: sheet.texts.common.login()
-        input.text: sheet.form.login
-        input.onTextEdited: sheet.form.login = input.text
+        text: sheet.form.login
+        onTextEdited: sheet.form.login = text
     }
     Field {
         key: "overridePassword"
         label: sheet.texts.common.password()
-        input.echoMode: TextInput.Password
-        input.inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-        input.text: sheet.form.password
-        input.onTextEdited: sheet.form.password = input.text
+        echoMode: TextInput.Password
+        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        text: sheet.form.password
+        onTextEdited: sheet.form.password = text
     }
     Field {
         key: "overrideReason"
         label: sheet.texts.reason()
-        input.maximumLength: sheet.form.reasonLimit
-        input.text: sheet.form.reason
-        input.onTextEdited: sheet.form.reason = input.text
+        maximumLength: sheet.form.reasonLimit
+        text: sheet.form.reason
+        onTextEdited: sheet.form.reason = text
     }
     KelmarText {
         objectName: "overrideError"

@@ -72,6 +72,9 @@ Item {
         }
     }
 
+    // The page loader below makes these in its own context (Qt 6.4 refuses to load a component bound
+    // to this file), so their reach for this file's ids stays unqualified.
+    // qmllint disable unqualified
     Component {
         id: unboundPage
         UnboundView { texts: root.texts; onBindAgain: bindModel.bindAgain() }
@@ -84,4 +87,5 @@ Item {
         id: placePage
         PlaceView { form: bindModel.place; texts: root.texts }
     }
+    // qmllint enable unqualified
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQml
 import QtQuick
 import QtQuick.Controls
@@ -9,7 +11,7 @@ import Kds.Ui.Sheets
 // the device's entries. It follows the controller while open.
 KelmarSheet {
     id: menu
-    required property QtObject sheets
+    required property var sheets
     // The menu's model (the staff bar's too) and the maker of the sheets' forms.
     readonly property ScreenMenuModel bar: ScreenMenuModel { screen: menu.sheets.screen }
     readonly property SheetForms forms: SheetForms { screen: menu.sheets.screen }

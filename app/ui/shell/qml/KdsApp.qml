@@ -33,28 +33,10 @@ KelmarWindow {
         value: KdsLayout.textScale(window.width, window.height)
     }
 
-    // The room kept above the page for the test-server and update bars. On the launch and entry pages it follows
-    // the bar at once; on a working screen it is taken when the screen is first shown, and a bar
-    // that appears or goes while the screen is shown lays over its top (or leaves its room empty)
-    // until the screen changes, so nothing moves under a cook's finger.
-    property real barRoom: 0
-    readonly property bool pageSettled: screen.screen !== KdsScreen.Launch && screen.screen !== KdsScreen.Bind
-    function takeBarRoom() {
-        barRoom = (testServerBar.shown ? testServerBar.implicitRoom : 0) + (updateBar.shown ? updateBar.implicitRoom : 0)
-    }
-    Component.onCompleted: takeBarRoom()
-    Connections {
-        target: window.screen
-        function onScreenChanged() { window.takeBarRoom() }
-        function onUpdateChanged() {
-            if (!window.pageSettled)
-                window.takeBarRoom()
-        }
-    }
-
+    // A column: the test-server bar, the update bar, then the page in the rest. A bar takes its
+    // room whenever it shows, so the page moves down under it and nothing is laid over a screen.
     TestServerBar {
         id: testServerBar
-        z: 1
         width: parent.width
         shown: window.screen.testServer
         text: window.screen.texts.common.testServer()
@@ -62,8 +44,7 @@ KelmarWindow {
 
     UpdateBar {
         id: updateBar
-        z: 1
-        y: testServerBar.height
+        anchors.top: testServerBar.bottom
         width: parent.width
         view: window.screen.updateView
     }
@@ -71,8 +52,7 @@ KelmarWindow {
     Loader {
         id: page
         objectName: "page"
-        anchors.top: parent.top
-        anchors.topMargin: window.barRoom
+        anchors.top: updateBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -128,6 +108,9 @@ KelmarWindow {
         }
     }
 
+    // The pages are made by the page loader, which Qt 6.4 does not let make a component bound to
+    // this file (pragma ComponentBehavior: Bound), so their reach for the window stays unqualified.
+    // qmllint disable unqualified
     Component {
         id: launchPage
         LaunchView { screen: window.screen }
@@ -152,4 +135,5 @@ KelmarWindow {
         id: boardPage
         BoardScreen { screen: window.screen }
     }
+    // qmllint enable unqualified
 }

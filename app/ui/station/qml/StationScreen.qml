@@ -104,6 +104,10 @@ Rectangle {
                 model: stationModel.cards
                 readonly property int cardWidth: KdsLayout.cardWidth(width - 40, 236, root.textScale)
                 ScrollBar.horizontal: KelmarScrollBar {}
+                // The file cannot bind its components to itself (Qt 6.4 refuses to load a bound
+                // component, as the loader below does), so the delegate's and the dishes view's
+                // reach for this file's ids stays unqualified.
+                // qmllint disable unqualified
                 delegate: OrderCard {
                     width: cards.cardWidth
                     height: cards.height
@@ -123,5 +127,6 @@ Rectangle {
                 texts: root.screen.texts
             }
         }
+        // qmllint enable unqualified
     }
 }
