@@ -461,12 +461,12 @@ void HttpConnection::shed(const QByteArray &answer)
     closeWhenWritten();
 }
 
-void HttpConnection::refuse(const QByteArray &answer)
+void HttpConnection::refuse(const QByteArray &answer, bool linger)
 {
     if (!socket_)
         return;
     socket_->write(answer);
-    lingerFirst_ = true;
+    lingerFirst_ = linger;
     closeWhenWritten();
 }
 

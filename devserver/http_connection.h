@@ -78,7 +78,8 @@ public:
     void shed(const QByteArray &answer);
     // Turned away: the answer is written at once and the connection closes, reading and throwing away what the
     // client still sends for a moment, so that the answer is not lost under a reset.
-    void refuse(const QByteArray &answer);
+    // linger false: closed as soon as the answer is written (when many turned-away connections are closing already).
+    void refuse(const QByteArray &answer, bool linger = true);
 
 signals:
     // The connection is over (closed, dropped or released): it can be deleted.

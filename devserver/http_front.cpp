@@ -183,7 +183,10 @@ void HttpFront::accept(qintptr descriptor)
         // Turned away with an answer (sent once TLS is up), which the client reads before the connection closes.
         const qint64 number = log_.received({network_.now(), "-", QStringLiteral("-"), {}, {}, {}, 0});
         log_.answered(number, 503, 0);
-        connection->refuse(render(busyReply(), false, true));
+        // A flood of them must not hold a descriptor each for long: beyond a cap's worth closing, no lingering.
+        const auto closing = std::count_if(connections_.begin(), connections_.end(),
+                                           [](const HttpConnection *c) { return !c->holdsPlace(); });
+        connection->refuse(render(busyReply(), false, true), closing <= config_.limits.maxConnections);
     }
 }
 

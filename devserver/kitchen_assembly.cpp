@@ -7,6 +7,7 @@
 #include "devserver/time_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace devserver {
@@ -284,105 +285,111 @@ QJsonArray KitchenAssembly::assemblyJson(const QString &restaurantId, const QDat
     QJsonArray list;
     if (!restaurant)
         return list;
-    for (const auto &orderPtr : kitchen_.orders()) {
-        const Order &order = *orderPtr;
-        if (order.restaurantId != restaurantId || !isOpen(order))
+    for (const auto &order : kitchen_.orders()) {
+        if (order->restaurantId != restaurantId || !isOpen(*order))
             continue;
-        bool visible = order.taskIds.isEmpty();
-        bool anyStarted = false;
-        QDateTime startLateAt;
-        for (const QString &taskId : order.taskIds) {
-            const Task *task = kitchen_.task(taskId);
-            if (task->status == cancelled)
-                continue;
-            if (!upcoming(*task, now))
-                visible = true;
-            if (task->status != queued)
-                anyStarted = true;
-        }
-        if (!visible)
-            continue;
-
-        QJsonArray stations;
-        const QStringList stationIds = stationIdsOf(kitchen_, order);
-        for (const QString &stationId : stationIds) {
-            const Station *station = kitchen_.station(stationId);
-            QJsonArray tasks;
-            for (const QString &taskId : order.taskIds) {
-                const Task *task = kitchen_.task(taskId);
-                if (task->stationId != stationId)
-                    continue;
-                QJsonArray items;
-                for (const TaskItem &item : task->items)
-                    items.append(QJsonObject{{QStringLiteral("orderItemId"), item.orderItemId},
-                                             {QStringLiteral("partNo"), item.partNo},
-                                             {QStringLiteral("status"), item.status}});
-                tasks.append(QJsonObject{{QStringLiteral("id"), task->id},
-                                         {QStringLiteral("status"), task->status},
-                                         {QStringLiteral("items"), items}});
-                const TaskTiming c = timingOf(kitchen_, *task, order, now);
-                if (c.orderStartLateAt.isValid() && (!startLateAt.isValid() || c.orderStartLateAt < startLateAt))
-                    startLateAt = c.orderStartLateAt;
-            }
-            stations.append(QJsonObject{
-                {QStringLiteral("stationId"), stationId},
-                {QStringLiteral("name"), station ? station->name : stationId},
-                {QStringLiteral("status"), stationStatusOf(kitchen_, order, stationId)},
-                {QStringLiteral("withOrder"), station && station->marks == QLatin1String("ORDERS")},
-                {QStringLiteral("tasks"), tasks}});
-        }
-        QJsonArray items;
-        bool allChecked = true;
-        for (const OrderItem &item : order.items) {
-            allChecked = allChecked && item.checked;
-            items.append(QJsonObject{{QStringLiteral("id"), item.assemblyItemId},
-                                     {QStringLiteral("orderItemId"), item.id},
-                                     {QStringLiteral("name"), item.name},
-                                     {QStringLiteral("quantity"), item.quantity},
-                                     {QStringLiteral("kitchen"), !item.stationId.isEmpty()},
-                                     {QStringLiteral("checked"), item.checked}});
-        }
-        const bool stationsReady = allStationsReady(kitchen_, order);
-        const QDateTime readyBy = promisedReadyAt(order);
-        QDateTime latestStart;
-        for (const QString &taskId : order.taskIds)
-            if (const Task *task = kitchen_.task(taskId); !latestStart.isValid() || task->plannedStartAt > latestStart)
-                latestStart = task->plannedStartAt;
-        bool late = now >= readyBy;
-        int lateMinutes = late ? int(minutesBetween(readyBy, now)) : 0;
-        if (order.forced.late)
-            late = *order.forced.late;
-        if (order.forced.lateMinutes)
-            lateMinutes = *order.forced.lateMinutes;
-        if (order.forced.startLateAt)
-            startLateAt = *order.forced.startLateAt;
-        const QString status = order.status == QLatin1String("ASSEMBLING") ? QStringLiteral("ASSEMBLING")
-                             : stationsReady                            ? QStringLiteral("STATIONS_READY")
-                             : anyStarted                               ? QStringLiteral("COOKING")
-                                                                        : QStringLiteral("NEW");
-        list.append(QJsonObject{
-            {QStringLiteral("orderId"), order.id},
-            {QStringLiteral("number"), order.number},
-            {QStringLiteral("orderType"), order.orderType},
-            {QStringLiteral("status"), status},
-            {QStringLiteral("timing"), order.timing},
-            {QStringLiteral("elapsedMinutes"), int(std::max<qint64>(0, minutesBetween(order.createdAt, now)))},
-            {QStringLiteral("promisedAt"), isoOrNull(order.promisedAt)},
-            {QStringLiteral("comment"), textOrNull(order.comment)},
-            {QStringLiteral("stations"), stations},
-            {QStringLiteral("items"), items},
-            {QStringLiteral("canMarkReady"), assemblyScreen && restaurant->orderReadyBy == QLatin1String("ASSEMBLY") &&
-                                                 stationsReady && allChecked},
-            {QStringLiteral("orderReadyBy"), restaurant->orderReadyBy},
-            {QStringLiteral("courierArrivedAt"), isoOrNull(order.courierArrivedAt)},
-            {QStringLiteral("allStationsReady"), stationsReady},
-            {QStringLiteral("ertAt"), isoOrNull(latestStart.isValid() ? latestStart.addSecs(15 * 60) : QDateTime())},
-            {QStringLiteral("late"), late},
-            {QStringLiteral("lateMinutes"), lateMinutes},
-            {QStringLiteral("startLateAt"), isoOrNull(startLateAt)},
-            {QStringLiteral("promisedReadyAt"), isoOrNull(readyBy)}});
+        if (const std::optional<QJsonObject> shown = assemblyOrderJson(*restaurant, *order, now, assemblyScreen))
+            list.append(*shown);
     }
     return list;
+}
+
+std::optional<QJsonObject> KitchenAssembly::assemblyOrderJson(const Restaurant &restaurant, const Order &order,
+                                                              const QDateTime &now, bool assemblyScreen) const
+{
+    bool visible = order.taskIds.isEmpty();
+    bool anyStarted = false;
+    QDateTime startLateAt;
+    for (const QString &taskId : order.taskIds) {
+        const Task *task = kitchen_.task(taskId);
+        if (task->status == cancelled)
+            continue;
+        if (!upcoming(*task, now))
+            visible = true;
+        if (task->status != queued)
+            anyStarted = true;
+    }
+    if (!visible)
+        return std::nullopt;
+
+    QJsonArray stations;
+    const QStringList stationIds = stationIdsOf(kitchen_, order);
+    for (const QString &stationId : stationIds) {
+        const Station *station = kitchen_.station(stationId);
+        QJsonArray tasks;
+        for (const QString &taskId : order.taskIds) {
+            const Task *task = kitchen_.task(taskId);
+            if (task->stationId != stationId)
+                continue;
+            QJsonArray items;
+            for (const TaskItem &item : task->items)
+                items.append(QJsonObject{{QStringLiteral("orderItemId"), item.orderItemId},
+                                         {QStringLiteral("partNo"), item.partNo},
+                                         {QStringLiteral("status"), item.status}});
+            tasks.append(QJsonObject{{QStringLiteral("id"), task->id},
+                                     {QStringLiteral("status"), task->status},
+                                     {QStringLiteral("items"), items}});
+            const TaskTiming c = timingOf(kitchen_, *task, order, now);
+            if (c.orderStartLateAt.isValid() && (!startLateAt.isValid() || c.orderStartLateAt < startLateAt))
+                startLateAt = c.orderStartLateAt;
+        }
+        stations.append(QJsonObject{
+            {QStringLiteral("stationId"), stationId},
+            {QStringLiteral("name"), station ? station->name : stationId},
+            {QStringLiteral("status"), stationStatusOf(kitchen_, order, stationId)},
+            {QStringLiteral("withOrder"), station && station->marks == QLatin1String("ORDERS")},
+            {QStringLiteral("tasks"), tasks}});
+    }
+    QJsonArray items;
+    bool allChecked = true;
+    for (const OrderItem &item : order.items) {
+        allChecked = allChecked && item.checked;
+        items.append(QJsonObject{{QStringLiteral("id"), item.assemblyItemId},
+                                 {QStringLiteral("orderItemId"), item.id},
+                                 {QStringLiteral("name"), item.name},
+                                 {QStringLiteral("quantity"), item.quantity},
+                                 {QStringLiteral("kitchen"), !item.stationId.isEmpty()},
+                                 {QStringLiteral("checked"), item.checked}});
+    }
+    const bool stationsReady = allStationsReady(kitchen_, order);
+    const QDateTime readyBy = promisedReadyAt(order);
+    QDateTime latestStart;
+    for (const QString &taskId : order.taskIds)
+        if (const Task *task = kitchen_.task(taskId); !latestStart.isValid() || task->plannedStartAt > latestStart)
+            latestStart = task->plannedStartAt;
+    bool late = now >= readyBy;
+    int lateMinutes = late ? int(minutesBetween(readyBy, now)) : 0;
+    if (order.forced.late)
+        late = *order.forced.late;
+    if (order.forced.lateMinutes)
+        lateMinutes = *order.forced.lateMinutes;
+    if (order.forced.startLateAt)
+        startLateAt = *order.forced.startLateAt;
+    const QString status = order.status == QLatin1String("ASSEMBLING") ? QStringLiteral("ASSEMBLING")
+                         : stationsReady                            ? QStringLiteral("STATIONS_READY")
+                         : anyStarted                               ? QStringLiteral("COOKING")
+                                                                    : QStringLiteral("NEW");
+    return QJsonObject{
+        {QStringLiteral("orderId"), order.id},
+        {QStringLiteral("number"), order.number},
+        {QStringLiteral("orderType"), order.orderType},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("timing"), order.timing},
+        {QStringLiteral("elapsedMinutes"), int(std::max<qint64>(0, minutesBetween(order.createdAt, now)))},
+        {QStringLiteral("promisedAt"), isoOrNull(order.promisedAt)},
+        {QStringLiteral("comment"), textOrNull(order.comment)},
+        {QStringLiteral("stations"), stations},
+        {QStringLiteral("items"), items},
+        {QStringLiteral("canMarkReady"), assemblyScreen && restaurant.orderReadyBy == QLatin1String("ASSEMBLY") &&
+                                             stationsReady && allChecked},
+        {QStringLiteral("orderReadyBy"), restaurant.orderReadyBy},
+        {QStringLiteral("courierArrivedAt"), isoOrNull(order.courierArrivedAt)},
+        {QStringLiteral("allStationsReady"), stationsReady},
+        {QStringLiteral("ertAt"), isoOrNull(latestStart.isValid() ? latestStart.addSecs(15 * 60) : QDateTime())},
+        {QStringLiteral("late"), late},
+        {QStringLiteral("lateMinutes"), lateMinutes},
+        {QStringLiteral("startLateAt"), isoOrNull(startLateAt)},
+        {QStringLiteral("promisedReadyAt"), isoOrNull(readyBy)}};
 }
 
 QJsonObject KitchenAssembly::boardJson(const QString &restaurantId, const QDateTime &now) const

@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace devserver {
 
 class KitchenModel;
@@ -38,6 +40,10 @@ public:
     QJsonObject boardJson(const QString &restaurantId, const QDateTime &now) const;
 
 private:
+    // One open order as the assembly point shows it; none while every task of it is still upcoming.
+    std::optional<QJsonObject> assemblyOrderJson(const Restaurant &restaurant, const Order &order, const QDateTime &now,
+                                                 bool assemblyScreen) const;
+
     KitchenModel &kitchen_;
 };
 

@@ -6,6 +6,7 @@
 #include "devserver/texts.h"
 #include "devserver/time_text.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -101,140 +102,192 @@ Change KitchenTasks::setTaskLateness(const QString &taskId, const Lateness &late
     return changeOf(kitchen_, *kitchen_.order(task->orderId));
 }
 
+struct KitchenTasks::StepInput {
+    Task &task;
+    Order &order;
+    const QJsonObject &body;
+    const QDateTime &now;
+};
+
 StepResult KitchenTasks::taskStep(const Actor &actor, const QString &taskId, const QString &step,
                                   const QJsonObject &body, const QDateTime &now)
 {
+    using Rule = Task *(KitchenTasks::*)(const StepInput &);
+    static const QHash<QString, Rule> rules{
+        {QStringLiteral("start"), &KitchenTasks::startTask},          {QStringLiteral("ready"), &KitchenTasks::readyTask},
+        {QStringLiteral("undo-ready"), &KitchenTasks::undoReady},     {QStringLiteral("pause"), &KitchenTasks::pauseTask},
+        {QStringLiteral("resume"), &KitchenTasks::resumeTask},        {QStringLiteral("problem"), &KitchenTasks::reportProblem},
+        {QStringLiteral("resolve"), &KitchenTasks::resolveProblem},   {QStringLiteral("remake"), &KitchenTasks::remakeTask}};
     Task &task = taskFor(kitchen_, actor, taskId);
     if (actor.isDevice() && actor.deviceKind == QLatin1String("ASSEMBLY") && step != QLatin1String("remake"))
         throw ApiError::forbidden(texts::wrongDeviceKind);
     if (task.status == cancelled)
         throw ApiError::rule(409, QStringLiteral("TASK_CANCELLED"), texts::taskCancelled);
+    const Rule rule = rules.value(step);
+    if (!rule)
+        throw ApiError::notFound();
     Order &order = *kitchen_.order(task.orderId);
+    const Task *result = (this->*rule)(StepInput{task, order, body, now});
+    return {changeOf(kitchen_, order), taskJson(*result, now)};
+}
+
+Task *KitchenTasks::startTask(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
     const Station *station = kitchen_.station(task.stationId);
     const bool ordersOnly = station && station->marks == QLatin1String("ORDERS");
-    Task *result = &task;
-
-    if (step == QLatin1String("start")) {
-        if (task.status != queued)
-            refuseState(task, step);
-        requireStartable(task, now);
-        task.status = cooking;
-        task.startedAt = now;
-        if (ordersOnly) {
-            for (TaskItem &item : task.items) {
-                item.status = cooking;
-                item.markedAt = now;
-            }
-        }
-    } else if (step == QLatin1String("ready")) {
-        if (task.status != queued && task.status != cooking && task.status != paused)
-            refuseState(task, step);
-        if (task.status == queued)
-            requireStartable(task, now);
-        finishTask(kitchen_, task, now);
-    } else if (step == QLatin1String("undo-ready")) {
-        if (task.status != stationReady)
-            refuseState(task, step);
-        if (order.status == QLatin1String("READY") || order.status == QLatin1String("PICKED_UP"))
-            requireOpen(order);
-        if (task.readyUndoUntil.isValid() && now > task.readyUndoUntil)
-            throw ApiError::rule(409, QStringLiteral("UNDO_WINDOW_PASSED"), texts::undoWindowPassed);
-        task.status = cooking;
-        task.readyAt = {};
-        task.readyUndoUntil = {};
+    if (task.status != queued)
+        refuseState(task, QStringLiteral("start"));
+    requireStartable(task, now);
+    task.status = cooking;
+    task.startedAt = now;
+    if (ordersOnly) {
         for (TaskItem &item : task.items) {
-            if (item.status == ready) {
-                item.status = cooking;
-                item.markedAt = now;
-            }
+            item.status = cooking;
+            item.markedAt = now;
         }
-        if (order.status == QLatin1String("ASSEMBLING"))
-            order.status = QStringLiteral("OPEN");
-    } else if (step == QLatin1String("pause")) {
-        if (task.status != cooking)
-            refuseState(task, step);
-        task.status = paused;
-    } else if (step == QLatin1String("resume")) {
-        if (task.status != paused)
-            refuseState(task, step);
-        task.status = cooking;
-    } else if (step == QLatin1String("problem")) {
-        if (task.status == problem)
-            refuseState(task, step);
-        QList<FieldProblem> problems;
-        const QJsonValue reason = body.value(QStringLiteral("reason"));
-        if (!reason.isString() || reason.toString().isEmpty())
-            problems.append({QStringLiteral("reason"), QStringLiteral("REQUIRED"), texts::fieldRequired});
-        else if (!problemReasons.contains(reason.toString()))
-            problems.append({QStringLiteral("reason"), QStringLiteral("INVALID"), texts::fieldInvalid});
-        const QString comment = optionalText(body, QStringLiteral("comment"), 500, problems);
-        if (!problems.isEmpty())
-            throw ApiError::validation(problems);
-        task.statusBeforeProblem = task.status;
-        task.status = problem;
-        task.problemReason = reason.toString();
-        task.problemComment = comment;
-        if (order.status == QLatin1String("READY")) {
-            order.status = QStringLiteral("OPEN");
-            order.readyAt = {};
-        }
-    } else if (step == QLatin1String("resolve")) {
-        if (task.status != problem)
-            refuseState(task, step);
-        task.status = cooking;
-        if (!task.startedAt.isValid())
-            task.startedAt = now;
-        task.problemReason.clear();
-        task.problemComment.clear();
-        task.readyAt = {};
-        task.readyUndoUntil = {};
-        for (TaskItem &item : task.items) {
-            if (item.status == ready) {
-                item.status = cooking;
-                item.markedAt = now;
-            }
-        }
-    } else if (step == QLatin1String("remake")) {
-        if (task.status != stationReady)
-            refuseState(task, step);
-        if (order.status == QLatin1String("PICKED_UP") || order.status == QLatin1String("CANCELLED"))
-            requireOpen(order);
-        QList<FieldProblem> problems;
-        const QJsonValue reasonValue = body.value(QStringLiteral("reason"));
-        const QString reason = reasonValue.isString() ? reasonValue.toString().trimmed() : QString();
-        if (reason.isEmpty())
-            problems.append({QStringLiteral("reason"), QStringLiteral("REQUIRED"), texts::fieldRequired});
-        else if (reason.size() > 500)
-            problems.append({QStringLiteral("reason"), QStringLiteral("TOO_LONG"), texts::fieldTooLong});
-        if (!problems.isEmpty())
-            throw ApiError::validation(problems);
-        auto remake = std::make_unique<Task>();
-        remake->id = kitchen_.nextId("t");
-        remake->orderId = task.orderId;
-        remake->stationId = task.stationId;
-        remake->restaurantId = task.restaurantId;
-        remake->createdAt = now;
-        remake->plannedStartAt = now;
-        remake->remakeOf = task.id;
-        remake->remakeReason = reason;
-        for (TaskItem item : task.items) {
-            item.status = waiting;
-            item.markedAt = {};
-            remake->items.append(item);
-        }
-        order.taskIds.append(remake->id);
-        result = &kitchen_.adopt(std::move(remake));
-        if (order.status == QLatin1String("READY") || order.status == QLatin1String("ASSEMBLING")) {
-            order.status = QStringLiteral("OPEN");
-            order.readyAt = {};
-        }
-        for (OrderItem &item : order.items)
-            if (item.stationId == task.stationId)
-                item.checked = false;
-    } else {
-        throw ApiError::notFound();
     }
-    return {changeOf(kitchen_, order), taskJson(*result, now)};
+    return &task;
+}
+
+Task *KitchenTasks::readyTask(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
+    if (task.status != queued && task.status != cooking && task.status != paused)
+        refuseState(task, QStringLiteral("ready"));
+    if (task.status == queued)
+        requireStartable(task, now);
+    finishTask(kitchen_, task, now);
+    return &task;
+}
+
+Task *KitchenTasks::undoReady(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
+    if (task.status != stationReady)
+        refuseState(task, QStringLiteral("undo-ready"));
+    if (order.status == QLatin1String("READY") || order.status == QLatin1String("PICKED_UP"))
+        requireOpen(order);
+    if (task.readyUndoUntil.isValid() && now > task.readyUndoUntil)
+        throw ApiError::rule(409, QStringLiteral("UNDO_WINDOW_PASSED"), texts::undoWindowPassed);
+    task.status = cooking;
+    task.readyAt = {};
+    task.readyUndoUntil = {};
+    for (TaskItem &item : task.items) {
+        if (item.status == ready) {
+            item.status = cooking;
+            item.markedAt = now;
+        }
+    }
+    if (order.status == QLatin1String("ASSEMBLING"))
+        order.status = QStringLiteral("OPEN");
+    return &task;
+}
+
+Task *KitchenTasks::pauseTask(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
+    if (task.status != cooking)
+        refuseState(task, QStringLiteral("pause"));
+    task.status = paused;
+    return &task;
+}
+
+Task *KitchenTasks::resumeTask(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
+    if (task.status != paused)
+        refuseState(task, QStringLiteral("resume"));
+    task.status = cooking;
+    return &task;
+}
+
+Task *KitchenTasks::reportProblem(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
+    if (task.status == problem)
+        refuseState(task, QStringLiteral("problem"));
+    QList<FieldProblem> problems;
+    const QJsonValue reason = body.value(QStringLiteral("reason"));
+    if (!reason.isString() || reason.toString().isEmpty())
+        problems.append({QStringLiteral("reason"), QStringLiteral("REQUIRED"), texts::fieldRequired});
+    else if (!problemReasons.contains(reason.toString()))
+        problems.append({QStringLiteral("reason"), QStringLiteral("INVALID"), texts::fieldInvalid});
+    const QString comment = optionalText(body, QStringLiteral("comment"), 500, problems);
+    if (!problems.isEmpty())
+        throw ApiError::validation(problems);
+    task.statusBeforeProblem = task.status;
+    task.status = problem;
+    task.problemReason = reason.toString();
+    task.problemComment = comment;
+    if (order.status == QLatin1String("READY")) {
+        order.status = QStringLiteral("OPEN");
+        order.readyAt = {};
+    }
+    return &task;
+}
+
+Task *KitchenTasks::resolveProblem(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
+    if (task.status != problem)
+        refuseState(task, QStringLiteral("resolve"));
+    task.status = cooking;
+    if (!task.startedAt.isValid())
+        task.startedAt = now;
+    task.problemReason.clear();
+    task.problemComment.clear();
+    task.readyAt = {};
+    task.readyUndoUntil = {};
+    for (TaskItem &item : task.items) {
+        if (item.status == ready) {
+            item.status = cooking;
+            item.markedAt = now;
+        }
+    }
+    return &task;
+}
+
+Task *KitchenTasks::remakeTask(const StepInput &in)
+{
+    auto &[task, order, body, now] = in;
+    if (task.status != stationReady)
+        refuseState(task, QStringLiteral("remake"));
+    if (order.status == QLatin1String("PICKED_UP") || order.status == QLatin1String("CANCELLED"))
+        requireOpen(order);
+    QList<FieldProblem> problems;
+    const QJsonValue reasonValue = body.value(QStringLiteral("reason"));
+    const QString reason = reasonValue.isString() ? reasonValue.toString().trimmed() : QString();
+    if (reason.isEmpty())
+        problems.append({QStringLiteral("reason"), QStringLiteral("REQUIRED"), texts::fieldRequired});
+    else if (reason.size() > 500)
+        problems.append({QStringLiteral("reason"), QStringLiteral("TOO_LONG"), texts::fieldTooLong});
+    if (!problems.isEmpty())
+        throw ApiError::validation(problems);
+    auto remake = std::make_unique<Task>();
+    remake->id = kitchen_.nextId("t");
+    remake->orderId = task.orderId;
+    remake->stationId = task.stationId;
+    remake->restaurantId = task.restaurantId;
+    remake->createdAt = now;
+    remake->plannedStartAt = now;
+    remake->remakeOf = task.id;
+    remake->remakeReason = reason;
+    for (TaskItem item : task.items) {
+        item.status = waiting;
+        item.markedAt = {};
+        remake->items.append(item);
+    }
+    order.taskIds.append(remake->id);
+    Task *made = &kitchen_.adopt(std::move(remake));
+    if (order.status == QLatin1String("READY") || order.status == QLatin1String("ASSEMBLING")) {
+        order.status = QStringLiteral("OPEN");
+        order.readyAt = {};
+    }
+    for (OrderItem &item : order.items)
+        if (item.stationId == task.stationId)
+            item.checked = false;
+    return made;
 }
 
 StepResult KitchenTasks::dishStep(const Actor &actor, const QString &taskId, const QString &orderItemId, int partNo,

@@ -43,6 +43,17 @@ public:
     QJsonObject stationQueueJson(const QString &stationId, const QDateTime &now) const;
 
 private:
+    // The task steps, one rule each (the task's own state checks; who may ask is checked before).
+    struct StepInput;
+    Task *startTask(const StepInput &in);
+    Task *readyTask(const StepInput &in);
+    Task *undoReady(const StepInput &in);
+    Task *pauseTask(const StepInput &in);
+    Task *resumeTask(const StepInput &in);
+    Task *reportProblem(const StepInput &in);
+    Task *resolveProblem(const StepInput &in);
+    Task *remakeTask(const StepInput &in);
+
     KitchenModel &kitchen_;
 };
 

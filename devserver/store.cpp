@@ -328,12 +328,12 @@ struct Records {
 };
 
 template <typename R, typename C = NoChild>
-Table table(Records<R> spec, Children<R, C> children = {})
+Table table(Records<R> described, Children<R, C> children = {})
 {
     Table t;
-    t.name = spec.name;
-    t.positioned = spec.positioned;
-    t.columns = columnsOf(spec.fields, spec.positioned ? "position" : nullptr);
+    t.name = described.name;
+    t.positioned = described.positioned;
+    t.columns = columnsOf(described.fields, described.positioned ? "position" : nullptr);
     if constexpr (!std::is_same_v<C, NoChild>) {
         if (children.name) {
             t.childName = children.name;
@@ -341,10 +341,10 @@ Table table(Records<R> spec, Children<R, C> children = {})
             t.childColumns.append(columnsOf(children.fields, nullptr));
         }
     }
-    t.rows = [spec, children](const Network &network) {
+    t.rows = [described, children](const Network &network) {
         QList<Row> rows;
-        spec.each(network, [&](const R &record) {
-            Row row{spec.fields.list.first().write(record).toByteArray(), valuesOf(spec.fields, record, spec.positioned), {}};
+        described.each(network, [&](const R &record) {
+            Row row{described.fields.list.first().write(record).toByteArray(), valuesOf(described.fields, record, described.positioned), {}};
             if constexpr (!std::is_same_v<C, NoChild>) {
                 if (children.name) {
                     const QList<C> &items = record.*(children.items);
@@ -357,14 +357,14 @@ Table table(Records<R> spec, Children<R, C> children = {})
         });
         return rows;
     };
-    t.load = [spec, children, columns = t.columns, childColumns = t.childColumns](const ReadRows &read, Loaded &loaded, QHash<QByteArray, qint64> &positions) {
+    t.load = [described, children, columns = t.columns, childColumns = t.childColumns](const ReadRows &read, Loaded &loaded, QHash<QByteArray, qint64> &positions) {
         std::vector<R> records;
         QHash<QByteArray, qsizetype> index;
-        const QString order = spec.positioned ? QStringLiteral("position") : QLatin1String(columns.first().name);
-        bool ok = read(spec.name, columns, order, [&](Reader &reader, const QByteArray &key) {
-            positions.insert(key, spec.positioned ? reader.integer(1) : 0);
+        const QString order = described.positioned ? QStringLiteral("position") : QLatin1String(columns.first().name);
+        bool ok = read(described.name, columns, order, [&](Reader &reader, const QByteArray &key) {
+            positions.insert(key, described.positioned ? reader.integer(1) : 0);
             R record;
-            readInto(spec.fields, record, reader, spec.positioned);
+            readInto(described.fields, record, reader, described.positioned);
             index.insert(key, qsizetype(records.size()));
             records.push_back(std::move(record));
         });
@@ -384,7 +384,7 @@ Table table(Records<R> spec, Children<R, C> children = {})
             }
         }
         for (R &record : records)
-            spec.take(loaded, std::move(record));
+            described.take(loaded, std::move(record));
         return ok;
     };
     return t;

@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <sys/resource.h>
+#include <unistd.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
@@ -89,8 +90,12 @@ int main(int argc, char **argv)
         KdsPlatform platform;
         platform.secureStore = [] { return std::unique_ptr<SecureStore>(std::make_unique<DpapiSecureStore>()); };
         return kdsMain(hostArgc, hostArgv, platform);
-    }));
+    }, kdsRestartExitCode));
 #else
-    return leave(kdsMain(argc, argv));
+    const int code = kdsMain(argc, argv);
+    // Started again at once with the same command line when the entry asks for it.
+    if (code == kdsRestartExitCode)
+        execv("/proc/self/exe", argv);
+    return leave(code);
 #endif
 }

@@ -7,7 +7,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build-fuzz"
 seconds=${1:-30}
-targets="station_queue assembly board stop_list device_info staff date_time"
+targets="station_queue assembly board stop_list device_info staff date_time pending"
 
 build_targets=""
 for t in $targets; do build_targets="$build_targets fuzz_$t"; done

@@ -7,7 +7,9 @@
 #      build folder); the device token is in the DPAPI store under the Wine profile and not in the
 #      settings; restarted, the program comes back bound on the station screen;
 #      the log is under LOCALAPPDATA\Vemba\logs and a support bundle can be made;
-#   3. start to the first frame of the station screen, timed (three runs, printed, not asserted);
+#   3. with the hardware path asked for (which cannot draw under Wine) the program falls back to the
+#      software renderer at once, keeps it in its settings and shows the station;
+#      start to the first frame of the station screen, timed (three runs, printed, not asserted);
 #   4. a second copy started while the first runs leaves at once (the display's picture with the
 #      first one on it: windows-screen.png in the build folder);
 #   5. the window's place and size at 96 and 144 dpi;
@@ -24,10 +26,10 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
 if [ -z "${KDS_UNDER_XVFB:-}" ]; then
-  "$root/scripts/setup.sh" wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool
+  "$root/scripts/setup.sh" wine64 fonts-wine xvfb xauth curl imagemagick openssl xdotool dbus gnome-keyring
   # The Linux local server the program talks to (built for Linux: not with the Windows libraries
   # scripts/build-windows.sh points pkg-config at).
-  env -u PKG_CONFIG_LIBDIR "$root/scripts/build.sh" dev vemba_devserver >/dev/null
+  env -u PKG_CONFIG_LIBDIR "$root/scripts/build.sh" dev vemba_devserver vemba_kds >/dev/null
   KDS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$dir"
 fi
 
@@ -165,6 +167,26 @@ assert not any(sys.argv[3].encode() in z.read(n) for n in names), "the password 
 PY
 echo "log $(basename "$(dirname "$winlog")")\\kds.log written; support bundle made ($(wc -c <"$scratch/bundle.zip") bytes)"
 
+echo "== the hardware path asked for"
+# Under Wine the hardware path (Direct3D 11) builds no pipeline: the program says so once, keeps the
+# software renderer as its setting and starts again with it at once; the station shows.
+"$wine" reg add 'HKCU\Software\Vemba\kds' /v kds.renderer /t REG_SZ /d hardware /f >/dev/null 2>&1
+status=0
+# shellcheck disable=SC2086
+(cd "$app" && env -u WINEQT_QUICK_BACKEND timeout 120 "$wine" ./vemba_kds.exe $links --report-frames \
+  --exit-on-frame station) >"$scratch/hardware.log" 2>&1 || status=$?
+# The copy started again writes to the same log; it leaves on the station's first frame.
+"$wineserver" -w
+[ $status -eq 0 ] || { cat "$scratch/hardware.log"; fail "the hardware path (exit $status)"; }
+[ "$(grep -c "KDS: the hardware path cannot draw" "$scratch/hardware.log")" -eq 1 ] ||
+  { cat "$scratch/hardware.log"; fail "no single line about the failing hardware path"; }
+failures=$(grep -c "pipeline\|shader compilation" "$scratch/hardware.log" || true)
+[ "$failures" -le 2 ] || { head -50 "$scratch/hardware.log"; fail "the graphics failure was written $failures times"; }
+grep -q "KDS: first frame station" "$scratch/hardware.log" || { cat "$scratch/hardware.log"; fail "no station after the fallback"; }
+"$wine" reg query 'HKCU\Software\Vemba\kds' /v kds.renderer 2>/dev/null | grep -q software ||
+  fail "the software renderer is not kept in the settings"
+echo "hardware path: one line, the software renderer kept in the settings, the station shown"
+
 echo "== start to the first frame (not asserted)"
 # Bound now, the program opens on its station (the launch view first only while the station has not
 # loaded by the time the window is made).
@@ -185,8 +207,29 @@ for attempt in 1 2 3; do
   inside=$(sed -n 's/^KDS: first frame station at \([0-9]*\) ms.*/\1/p' "$scratch/launch.log")
   [ -n "$inside" ] && [ -n "$seen" ] || { cat "$scratch/launch.log"; fail "no station screen"; }
   first=$(sed -n 's/^KDS: first frame \([a-z]*\) at.*/\1/p' "$scratch/launch.log" | head -1)
-  echo "run $attempt: station's first frame $((seen - start)) ms after the start ($inside ms after the entry; first screen drawn: $first)"
+  steps=$(sed -n 's/^KDS: start \([a-z]*\) at \([0-9]*\) ms$/\1 \2/p' "$scratch/launch.log" | tr '\n' ' ')
+  echo "run $attempt: station's first frame $((seen - start)) ms after the start ($inside ms after the entry; first screen drawn: $first; steps: $steps)"
 done
+# The Linux program beside it: paired the same way (its protected store is a Secret Service of its
+# own) and started bound, timed from its entry.
+linux_home="$scratch/linux"
+mkdir -p "$linux_home/config" "$linux_home/cache" "$linux_home/run"
+chmod 700 "$linux_home/run"
+sed "s|^shot .*||" "$scratch/pair.txt" >"$scratch/linux-pair.txt"
+status=0
+# shellcheck disable=SC2086
+HOME="$linux_home" XDG_CONFIG_HOME="$linux_home/config" XDG_CACHE_HOME="$linux_home/cache" \
+  XDG_RUNTIME_DIR="$linux_home/run" QT_QUICK_BACKEND=software timeout 120 dbus-run-session -- sh -c '
+  printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+  "$1" $2 --drive "$3" >"$4" 2>&1 && "$1" $2 --report-frames --exit-on-frame station >"$5" 2>&1
+' sh "$root/build/host/vemba_kds" "$links" "$scratch/linux-pair.txt" "$scratch/linux-pair.log" \
+  "$scratch/linux-launch.log" || status=$?
+linux=$(sed -n 's/^KDS: first frame station at \([0-9]*\) ms.*/\1/p' "$scratch/linux-launch.log")
+if [ $status -eq 0 ] && [ -n "$linux" ]; then
+  echo "Linux: station's first frame $linux ms after the entry (Windows under Wine: $inside ms)"
+else
+  echo "Linux: no figure (exit $status)"
+fi
 
 echo "== one copy at a time"
 printf 'wait stationScreen 60\npause 30\nquit\n' >"$scratch/hold.txt"

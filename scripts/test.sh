@@ -2,8 +2,8 @@
 # Runs every test: installs what is missing, builds, runs the suite, qmllint over every QML module
 # (settings in .qmllint.ini) and the clang-tidy checks, then
 # the suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
-# bounded time, the Windows layer, the whole Windows program and the installer run cross-compiled
-# and run under Wine.
+# bounded time, the Windows layer, the whole Windows program and the self-update (the installers of
+# versions A and B) cross-compiled and run under Wine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -35,7 +35,7 @@ echo "== Windows layer under Wine"
 echo "== the Windows program under Wine"
 "$root/scripts/build-windows.sh" "$root/build-windows"
 
-echo "== the installer run under Wine"
+echo "== the self-update under Wine: the installer run and the round trip A to B"
 "$root/scripts/test-windows-update.sh"
 
 echo "== all tests passed"

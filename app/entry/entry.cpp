@@ -345,6 +345,13 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     const QCommandLineOption &probeOption = line.probeOption;
     const QCommandLineOption &driveOption = line.driveOption;
     const QCommandLineOption &manifestOption = line.manifestOption;
+    // With --report-frames the start's steps are timed too ("KDS: start <step> at <ms> ms").
+    const bool timed = parser.isSet(reportFrames);
+    const auto step = [timed, &sinceStart](const char *name) {
+        if (timed)
+            DiagLog::info(QStringLiteral("KDS: start %1 at %2 ms").arg(QLatin1String(name)).arg(sinceStart.elapsed()));
+    };
+    step("application");
     std::optional<QStringList> driveSteps;
     if (parser.isSet(driveOption)) {
         QString error;
@@ -384,6 +391,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     options.defaultServer = line.server.isEmpty() ? parser.value(serverOption) : line.server;
     options.secure = std::make_unique<MaskedSecureStore>(platformStore(platform));
     KdsController controller(*language, join, prefs, *themeChoice, std::move(options));
+    step("controller");
 
     // 8. The network theme, restored at once so the first frame has the network's colours and logo;
     // fetched whenever the device becomes bound with its record, forgotten when it is unbound. The
@@ -402,6 +410,7 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     updateServices.write = write;
     const std::unique_ptr<KelmarUpdate> update = KelmarUpdate::released(std::move(updateServices));
     update->prepare();
+    step("update");
 
     // 12, begun before 11: the controller starts without waiting, so the device token's read and
     // the first fetches go on while the screens are made; until it has finished the launch view is
@@ -414,11 +423,29 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     KdsUi ui(controller, look, networkTheme);
     ui.screen().setUpdate(update.get());
     // While the views' types load on the engine's thread, this one loads the graphics stack.
-    if (!ui.load(kdsWarmUpGraphics)) {
+    const bool loaded = ui.load(kdsWarmUpGraphics);
+    step("views");
+    if (!loaded) {
         for (const QString &error : ui.errors())
             DiagLog::line(QtCriticalMsg, error);
         return 1;
     }
+
+    // Never a blank window: when the hardware path this program chose cannot draw, the software
+    // renderer becomes the setting and the program starts again with it, at once.
+    bool restarting = false;
+    if (drawing.apply && drawing.backend == SceneBackend::platform)
+        watchHardwareDrawing(*ui.window(), [&prefs, &restarting](const QString &reason) {
+            prefs.write(QString::fromLatin1(sceneBackendKey), QStringLiteral("software"));
+            const QString first = reason.section(u'\n', 0, 0).trimmed().left(200);
+            DiagLog::line(QtWarningMsg,
+                          QStringLiteral("KDS: the hardware path cannot draw (%1): the screens are drawn by the software "
+                                         "renderer from now on (setting %2=software); the program starts again")
+                              .arg(first, QLatin1String(sceneBackendKey)));
+            restarting = true;
+            QCoreApplication::exit(kdsRestartExitCode);
+        });
+    const auto exitCode = [&restarting](int code) { return restarting ? kdsRestartExitCode : code; };
 
     // The support bundle for the about sheet; what the running program knows goes in a note
     // beside the log (status.txt) that a bundle made by another copy reads.
@@ -474,11 +501,14 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
 #endif
 
     // The frame lines are written from the thread that drew the frame, at once, so their times are
-    // those of the frames themselves (the state they name was noted when the frame took it).
+    // those of the frames themselves (the state they name was noted when the frame took it). Frames
+    // drawn by a hardware path that failed show nothing sure and are not reported.
     const bool report = parser.isSet(reportFrames);
     const QString exitScreen = parser.value(exitOnFrame);
     if (report)
         QObject::connect(&ui, &KdsUi::firstFrame, &app, [&sinceStart](int screen, qsizetype tasks) {
+            if (hardwareDrawingFailed())
+                return;
             DiagLog::info(QStringLiteral("KDS: first frame %1 at %2 ms, tasks %3")
                               .arg(screenName(screen))
                               .arg(sinceStart.elapsed())
@@ -486,13 +516,13 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         }, Qt::DirectConnection);
     // The quit is decided in this thread, once the frame's report has come here.
     QObject::connect(&ui, &KdsUi::firstFrame, &app, [&app, exitScreen](int screen) {
-        if (screenName(screen) == exitScreen)
+        if (screenName(screen) == exitScreen && !hardwareDrawingFailed())
             QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     });
     if (report)
         QObject::connect(&ui, &KdsUi::frameDrawn, &app, [&sinceStart, shown = qsizetype(-1)](int screen,
                                                                                            qsizetype tasks) mutable {
-            if (screen != KdsScreen::Station || tasks == shown)
+            if (screen != KdsScreen::Station || tasks == shown || hardwareDrawingFailed())
                 return;
             shown = tasks;
             DiagLog::info(QStringLiteral("KDS: station frame with %1 tasks at %2 ms").arg(tasks).arg(sinceStart.elapsed()));
@@ -500,6 +530,9 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
 
     if (selfTesting) {
         QObject::connect(ui.window(), &QQuickWindow::frameSwapped, &app, [&] {
+            // A hardware path that failed: the program starts again and tests itself then.
+            if (hardwareDrawingFailed())
+                return;
             const QStringList pages = ui.checkPages();
             for (const QString &failure : pages)
                 DiagLog::line(QtCriticalMsg, failure);
@@ -510,10 +543,17 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
             QCoreApplication::exit(clean ? 0 : 1);
         }, Qt::SingleShotConnection);
         ui.show();
-        return app.exec();
+        return exitCode(app.exec());
     }
 
     ui.show();
+    step("shown");
+    if (timed) {
+        QObject::connect(ui.window(), &QQuickWindow::beforeRendering, &app, [step] { step("render"); },
+                         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+        QObject::connect(ui.window(), &QQuickWindow::afterRendering, &app, [step] { step("rendered"); },
+                         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    }
     // The update checker once the screens run.
     update->start();
     std::unique_ptr<DriveScript> drive;
@@ -523,5 +563,5 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
     }
     // A test server is known as soon as the controller knows its server, not a minute later.
     QObject::connect(&controller, &KdsController::changed, update.get(), &KelmarUpdate::serverChanged);
-    return app.exec();
+    return exitCode(app.exec());
 }

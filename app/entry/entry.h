@@ -12,6 +12,11 @@ struct KdsPlatform
     std::function<std::unique_ptr<SecureStore>()> secureStore;
 };
 
+// What the entry returns when the program is to be started again at once, with the same command
+// line (the hardware path could not draw and the software renderer is now the setting). The host
+// starts it again; no other exit code means that.
+inline constexpr int kdsRestartExitCode = 75;
+
 // Commands of the command line that need no window: --help, --version, --support-bundle, and a
 // command line that is refused (exit code 2 with the reason). The host asks first, so that these
 // run without a display, a console window's set-up or the one-copy rule.

@@ -2,8 +2,12 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QMetaObject>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+
+#include <atomic>
 
 #ifdef Q_OS_WIN
 #include <dxgi.h>
@@ -29,7 +33,77 @@ bool softwareAdapter(const DXGI_ADAPTER_DESC1 &desc)
 }
 #endif
 
+// The watch of the hardware path: one per process.
+std::atomic<bool> g_failed{false};
+std::atomic<qint64> g_repeats{0};
+QtMessageHandler g_previous = nullptr;
+QPointer<QObject> g_receiver;
+std::function<void(const QString &)> g_callback;
+
+void reportFailure(const QString &reason)
+{
+    if (g_failed.exchange(true))
+        return;
+    if (!g_receiver)
+        return;
+    // Queued to the window's thread: the message may come from the render thread.
+    QMetaObject::invokeMethod(g_receiver, [reason] {
+        if (g_callback)
+            g_callback(reason);
+    }, Qt::QueuedConnection);
+}
+
+void watchMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && isHardwareDrawingFailure(message)) {
+        const bool first = !g_failed.load();
+        reportFailure(message);
+        if (!first) {
+            // The same failure every frame says nothing new.
+            ++g_repeats;
+            return;
+        }
+    }
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
 } // namespace
+
+bool isHardwareDrawingFailure(const QString &message)
+{
+    // The program's own lines (the one that tells of the fallback names the failure).
+    if (message.startsWith(QLatin1String("KDS: ")))
+        return false;
+    static const char *const signs[] = {
+        "Failed to build graphics pipeline",  // the scene graph's renderer: a pipeline state that did not build
+        "shader compilation failed",          // Direct3D: HLSL that the system's compiler refused
+        "Failed to create RHI",               // no graphics interface at all
+        "Failed to initialize graphics backend",
+        "Failed to create graphics pipeline",
+    };
+    for (const char *sign : signs) {
+        if (message.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool hardwareDrawingFailed()
+{
+    return g_failed.load();
+}
+
+void watchHardwareDrawing(QQuickWindow &window, std::function<void(const QString &reason)> failed)
+{
+    g_callback = std::move(failed);
+    g_receiver = &window;
+    // Without a receiver the scene graph ends the program on this error.
+    QObject::connect(&window, &QQuickWindow::sceneGraphError, &window,
+                     [](QQuickWindow::SceneGraphError, const QString &message) { reportFailure(message); });
+    if (!g_previous)
+        g_previous = qInstallMessageHandler(watchMessages);
+}
 
 SceneBackendChoice chooseSceneBackend(const SceneBackendInputs &inputs)
 {

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QQuickWindow;
 
 // How the screens are drawn. Without a graphics processor the hardware path draws the whole window
 // in a software rasteriser at every frame (llvmpipe under Mesa, WARP under Direct3D 11), while Qt's
@@ -56,3 +59,16 @@ HardwareDrawing probeHardwareDrawing();
 // scene graph's graphics interface and writes one "KDS: " diagnostics line. Call once, after the
 // application object and before the first window.
 SceneBackendChoice applySceneBackend(const std::optional<QString> &setting);
+
+// Whether a diagnostics message of the graphics stack says the hardware path cannot draw: a
+// pipeline or a shader that does not build, a graphics interface that does not start.
+bool isHardwareDrawingFailure(const QString &message);
+
+// Watches the hardware path for the first sign that it cannot draw (the scene graph's error on the
+// window, or a failure message from the graphics stack on any thread) and then calls `failed` once,
+// on the thread of `window`, with what was seen. The first failure message is written; its repeats
+// (one a frame) are not. Install once, before the window's first frame.
+void watchHardwareDrawing(QQuickWindow &window, std::function<void(const QString &reason)> failed);
+
+// True from the moment a failure was seen (on any thread): frames drawn since show nothing sure.
+bool hardwareDrawingFailed();

@@ -24,6 +24,9 @@ public:
     QString deviceRevoked() const override { return QStringLiteral("Құрылғыны әкімші ажыратты: қайта қосыңыз"); }
     QString secureStore() const override { return QStringLiteral("Құрылғының қорғалған сақтау орны қолжетімсіз: қосылу кілтін сақтау мүмкін емес. Әкімшіден құрылғыны қайта қосуды сұраңыз; қате қайталанса, құрылғыны қайта іске қосыңыз немесе қосымшаны қайта орнатыңыз"); }
     QString nobodyOnStation() const override { return QStringLiteral("Линияда ешкім жоқ: линияға «Қызметкер» қосымшасында тұрыңыз"); }
+    QString tapsWaiting(qsizetype count) const override { return QStringLiteral("Сервер байланыста, ") + waitingToSend(count); }
+    QString tapNotSaved() const override { return QStringLiteral("Белгі сақталмады: құрылғы қоймасы жазбайды. Экран жұмыс істейді, қайта сақтап көреміз"); }
+    QString storedTapsAside(qsizetype count) const override { return QStringLiteral("Сақталған белгілер оқылмады және бөлек қойылды, жіберілмейді: ") + QString::number(count) + QStringLiteral(". Әкімшіге хабарлаңыз"); }
     QString notApplied(const QString &reason) const override { return QStringLiteral("Байланыс қалпына келген соң қолданылмады: ") + reason; }
     QString replyNotUnderstood() const override { return QStringLiteral("Сервер түсініксіз жауап берді. Экранда соңғы алынған деректер көрсетілген"); }
     QString assemblyTitle() const override { return QStringLiteral("Жинау"); }

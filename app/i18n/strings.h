@@ -50,6 +50,12 @@ public:
     Q_INVOKABLE virtual QString secureStore() const { return QStringLiteral("Защищённое хранилище устройства недоступно: ключ подключения не сохранить. Попросите администратора подключить устройство снова; если ошибка повторится, перезапустите устройство или переустановите приложение"); }
     Q_INVOKABLE virtual QString notApplied(const QString &reason) const { return QStringLiteral("Не применено после восстановления связи: ") + reason; }
     Q_INVOKABLE virtual QString replyNotUnderstood() const { return QStringLiteral("Сервер ответил непонятно. На экране последние полученные данные"); }
+    // The server answers, but the queue's taps could not be sent yet.
+    Q_INVOKABLE virtual QString tapsWaiting(qsizetype count) const { return QStringLiteral("Сервер на связи, ") + waitingToSend(count); }
+    // A tap could not be written to the device's protected store.
+    Q_INVOKABLE virtual QString tapNotSaved() const { return QStringLiteral("Отметка не сохранена: хранилище устройства не записывает. Экран работает, сохранить попробуем снова"); }
+    // Stored taps this version cannot read are kept aside, never sent.
+    Q_INVOKABLE virtual QString storedTapsAside(qsizetype count) const { return QStringLiteral("Сохранённые отметки не прочитаны и отложены, отправлены не будут: ") + QString::number(count) + QStringLiteral(". Сообщите администратору"); }
     // Kitchen actions need somebody signed in on the line.
     Q_INVOKABLE virtual QString nobodyOnStation() const { return QStringLiteral("На линии никого нет: встаньте на линию в приложении «Сотрудник»"); }
 

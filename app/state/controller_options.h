@@ -23,6 +23,9 @@ struct KdsControllerOptions
     std::function<std::unique_ptr<Speaker>()> speaker;
     std::chrono::milliseconds reconnectAfter{std::chrono::seconds(5)};
     std::chrono::milliseconds eventDebounce{300};
+    // The first wait before a replay that could not send the queue tries again; each failure doubles
+    // it, up to 30 seconds.
+    std::chrono::milliseconds replayBackoff{std::chrono::seconds(1)};
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(10)};
     // How long a device record counts as fresh before the refresh reloads it.
     std::chrono::milliseconds deviceRecheck{std::chrono::minutes(5)};

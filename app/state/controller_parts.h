@@ -20,7 +20,7 @@ struct KdsControllerParts
                   std::move(notify))
         , edge(context)
         , loop(context, options, edge)
-        , taps(context, edge)
+        , taps(context, edge, options.replayBackoff)
         , binding(context, edge, loop, taps)
     {
     }

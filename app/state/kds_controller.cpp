@@ -118,6 +118,7 @@ KdsController::~KdsController()
     // request starts, and the ones already sent finish (or fail) here while everything is alive.
     // The program destroys its controller only after the event loop ended; tests do it sooner.
     m_parts->loop.close();
+    m_parts->taps.close();
     m_parts->edge.unbind();
     QElapsedTimer waited;
     waited.start();
@@ -322,7 +323,8 @@ const QList<QueuedAction> &KdsController::pending() const
 
 QCoro::Task<void> KdsController::refresh()
 {
-    // The refresh, and the replay it started beside it.
+    // The refresh, and the replay beside it (at once, whatever its back-off).
+    m_parts->taps.replayNow();
     co_await m_parts->loop.refresh();
     co_await m_parts->taps.replayed();
     co_await _forgotten();

@@ -27,6 +27,15 @@ QString kdsMessageText(const KdsMessage &message, const Strings &strings)
     case KdsMessage::Key::replyNotUnderstood:
         text = strings.replyNotUnderstood();
         break;
+    case KdsMessage::Key::tapsWaiting:
+        text = strings.tapsWaiting(message.detail.toLongLong());
+        break;
+    case KdsMessage::Key::tapNotSaved:
+        text = strings.tapNotSaved();
+        break;
+    case KdsMessage::Key::storedTapsAside:
+        text = strings.storedTapsAside(message.detail.toLongLong());
+        break;
     }
     // What a server said is shown in one status line: a very long text is cut.
     constexpr qsizetype longest = 500;

@@ -26,6 +26,12 @@ struct KdsMessage
         // The server answered a refresh with something that is not the data asked for: the screen
         // keeps what it last read.
         replyNotUnderstood,
+        // The server answers but the queue's taps wait to be sent; `detail` is how many.
+        tapsWaiting,
+        // A tap could not be written to the protected store (it is stored again as soon as it can be).
+        tapNotSaved,
+        // Stored taps this version cannot read, kept aside; `detail` is how many.
+        storedTapsAside,
     };
 
     explicit KdsMessage(Key key, QString detail = {}, bool afterEdge = false)
@@ -36,7 +42,8 @@ struct KdsMessage
     }
 
     Key key;
-    // What the server said (notApplied, server); empty for the other keys.
+    // What the server said (notApplied, server), a count (tapsWaiting, storedTapsAside); empty for the
+    // other keys.
     QString detail;
     // Shown after the edge notice: the device worked around its branch edge server when it came.
     bool afterEdge = false;

@@ -22,6 +22,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &options, KdsServerRoute &route)
     : m_context(context)
     , m_route(route)
@@ -34,6 +36,8 @@ KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &
     m_pollTimer.setSingleShot(false);
     m_reconnectTimer.setSingleShot(true);
     m_eventTimer.setSingleShot(true);
+    // A coarse timer may fire early: the debounce after a burst is kept to the millisecond.
+    m_eventTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (!m_context.state.device)
             detach(_resume(), "resume");
@@ -41,7 +45,33 @@ KdsRefreshLoop::KdsRefreshLoop(KdsContext &context, const KdsControllerOptions &
             detach(refresh(), "refresh");
     });
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] { _connectRealtime(); });
-    connect(&m_eventTimer, &QTimer::timeout, this, [this] { detach(refresh(), "refresh"); });
+    connect(&m_eventTimer, &QTimer::timeout, this, [this] { _eventRefresh(); });
+    m_clock.start();
+}
+
+void KdsRefreshLoop::_eventCame()
+{
+    constexpr qint64 atLeastEvery = 1000;
+    const qint64 now = m_clock.elapsed();
+    const qint64 debounce = m_eventDebounce.count();
+    const bool quiet = !m_eventTimer.isActive() && (m_lastEventAt < 0 || now - m_lastEventAt >= debounce);
+    m_lastEventAt = now;
+    const qint64 earliest = m_lastRefreshAt < 0 ? now : m_lastRefreshAt + debounce;
+    if (quiet && now >= earliest) {
+        _eventRefresh();
+        return;
+    }
+    qint64 due = now + debounce;
+    if (m_lastRefreshAt >= 0)
+        due = std::min(due, m_lastRefreshAt + atLeastEvery);
+    due = std::max(due, earliest);
+    m_eventTimer.start(std::chrono::milliseconds(std::max<qint64>(0, due - now)));
+}
+
+void KdsRefreshLoop::_eventRefresh()
+{
+    m_eventTimer.stop();
+    detach(refresh(), "refresh");
 }
 
 KdsRefreshLoop::~KdsRefreshLoop() = default;
@@ -54,26 +84,41 @@ QCoro::Task<void> KdsRefreshLoop::refresh()
         co_return;
     const DeviceInfo d = *state.device;
     bool revoked = false;
+    m_lastRefreshAt = m_clock.elapsed();
     emit refreshing();
     try {
         co_await _recheckDevice();
         if (!state.api)
             co_return;
         const KdsApi api = *state.api;
+        // Refreshes overlap; one that started before the data shown was read is older than it and
+        // never replaces it, whichever ends last.
+        const quint64 number = ++m_fetches;
         if (d.kind == u"KDS_STATION") {
-            const quint64 number = ++m_stationFetches;
             emit stationFetchStarted(number);
             const QJsonValue reply = co_await api.send(kdsRoute::stationTasks(d.stationId.value_or(QString()), d.restaurantId));
-            state.serverQueue = StationQueue::fromJson(_object(reply));
-            emit stationFetched(number);
+            const StationQueue fresh = StationQueue::fromJson(_object(reply));
+            if (number > m_shownFetch) {
+                m_shownFetch = number;
+                state.serverQueue = fresh;
+                emit stationFetched(number);
+            }
             co_await _loadStaff();
         } else if (d.kind == u"ASSEMBLY") {
             const QJsonValue reply = co_await api.send(kdsRoute::assembly(d.restaurantId));
-            state.assembly = assemblyFromJson(_object(reply));
+            QList<AssemblyOrder> fresh = assemblyFromJson(_object(reply));
+            if (number > m_shownFetch) {
+                m_shownFetch = number;
+                state.assembly = std::move(fresh);
+            }
             co_await _loadStaff();
         } else {
             const QJsonValue reply = co_await api.send(kdsRoute::statusBoard(d.restaurantId));
-            state.board = Board::fromJson(_object(reply));
+            Board fresh = Board::fromJson(_object(reply));
+            if (number > m_shownFetch) {
+                m_shownFetch = number;
+                state.board = std::move(fresh);
+            }
         }
         status.reached();
         state.updatedAt = kdsNow();
@@ -234,7 +279,7 @@ QCoro::Task<void> KdsRefreshLoop::_loadDevice()
         m_context.prefs.write(storedKey::screenTheme, state.screenTheme);
     }
     m_context.status.reached();
-    m_context.status.say(m_route.restingMessage());
+    m_context.status.loaded(m_route.restingMessage());
     co_await refresh();
     _schedulePoll();
     _connectRealtime();
@@ -326,8 +371,7 @@ void KdsRefreshLoop::_onRealtimeMessage(const QJsonObject &message)
         if (!wasLive)
             m_context.notify();
     } else if (type == u"event") {
-        m_eventTimer.stop();
-        m_eventTimer.start(m_eventDebounce);
+        _eventCame();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QTimer>
@@ -85,6 +86,11 @@ private:
     void _socketLost();
     void _dropSocket();
     void _speak(const DeviceInfo &device);
+    // A live event: the first after a quiet spell refreshes at once; the ones that follow are
+    // gathered into one refresh a debounce after the last of them, never more than one refresh
+    // started per debounce, and one at least every second while the events never stop.
+    void _eventCame();
+    void _eventRefresh();
 
     KdsContext &m_context;
     KdsServerRoute &m_route;
@@ -98,11 +104,17 @@ private:
     bool m_closing = false;
     // The network's join code was refreshed once in this run.
     bool m_codeRefreshed = false;
-    quint64 m_stationFetches = 0;
+    // Fetches started, and the number of the one whose data is shown.
+    quint64 m_fetches = 0;
+    quint64 m_shownFetch = 0;
     // Local time of the last load of the device record.
     std::optional<QDateTime> m_deviceCheckedAt;
     QTimer m_pollTimer;
     QTimer m_reconnectTimer;
     QTimer m_eventTimer;
+    // Milliseconds on m_clock of the last event and of the last refresh started; -1 before any.
+    QElapsedTimer m_clock;
+    qint64 m_lastEventAt = -1;
+    qint64 m_lastRefreshAt = -1;
     std::unique_ptr<RealtimeStream> m_socket;
 };

@@ -1,10 +1,24 @@
 #include "app/state/kds_status.h"
 
+bool KdsStatus::unreachable()
+{
+    const bool line = m_message && m_message->key == KdsMessage::Key::tapsWaiting && set(m_message, std::optional<KdsMessage>());
+    return set(m_online, false) || line;
+}
+
 bool KdsStatus::failed(const KdsMessage &message)
 {
     const bool error = set(m_lastError, std::optional<KdsMessage>(message));
     const bool line = set(m_message, std::optional<KdsMessage>(message));
     return error || line;
+}
+
+bool KdsStatus::loaded(std::optional<KdsMessage> resting)
+{
+    if (m_message
+        && (m_message->key == KdsMessage::Key::storedTapsAside || m_message->key == KdsMessage::Key::tapNotSaved))
+        return false;
+    return set(m_message, std::move(resting));
 }
 
 bool KdsStatus::refreshed(std::optional<KdsMessage> resting)

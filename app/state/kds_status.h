@@ -18,11 +18,15 @@ public:
 
     // A request reached the server, or could not.
     bool reached() { return set(m_online, true); }
-    bool unreachable() { return set(m_online, false); }
+    // Unreachable, the status line no longer says the server answers while taps wait.
+    bool unreachable();
     // The status line says this; none clears it. The last error stays.
     bool say(std::optional<KdsMessage> message) { return set(m_message, std::move(message)); }
     // A refresh or resume failed: the status line and the last error both say so.
     bool failed(const KdsMessage &message);
+    // The device record loaded: the status line becomes `resting`, except a note on the stored
+    // queue (taps kept aside, a tap not saved), which is about this device, not the server.
+    bool loaded(std::optional<KdsMessage> resting);
     // A refresh succeeded: the retrying notice, or the last failure while it is shown, gives way to
     // `resting` (the edge notice or none); other messages stay. The last error is cleared.
     bool refreshed(std::optional<KdsMessage> resting);

@@ -21,24 +21,60 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace {
 
 constexpr qsizetype maxTaps = 20;
+constexpr std::chrono::milliseconds longestReplayWait{30000};
+constexpr std::chrono::milliseconds storeRetryEvery{2000};
+// How many texts of stores that could not be read are kept aside at most.
+constexpr int asideKeys = 20;
+
+QSet<QString> idsOf(const QList<QueuedAction> &actions)
+{
+    QSet<QString> ids;
+    for (const QueuedAction &action : actions)
+        ids.insert(action.clientEventId());
+    return ids;
+}
 
 } // namespace
 
-KdsTapQueue::KdsTapQueue(KdsContext &context, KdsServerRoute &route)
+KdsTapQueue::KdsTapQueue(KdsContext &context, KdsServerRoute &route, std::chrono::milliseconds replayBackoff)
     : m_context(context)
     , m_route(route)
+    , m_firstReplayDelay(replayBackoff)
+    , m_replayDelay(replayBackoff)
 {
+    m_replayTimer.setSingleShot(true);
+    connect(&m_replayTimer, &QTimer::timeout, this, [this] { replay(); });
+    m_storeRetry.setSingleShot(true);
+    connect(&m_storeRetry, &QTimer::timeout, this, [this] {
+        detach(
+            [](KdsTapQueue *self) -> QCoro::Task<void> {
+                const bool stored = co_await self->_savePending();
+                if (stored)
+                    self->_shown();
+            }(this),
+            "store the queue again");
+    });
 }
 
 KdsTapQueue::~KdsTapQueue() = default;
 
 bool KdsTapQueue::busy() const
 {
-    return m_flushing || !m_tapRuns.isEmpty() || !m_actsInFlight.isEmpty();
+    return m_flushing || !m_tapRuns.isEmpty() || !m_actsInFlight.isEmpty() || m_saving > 0;
+}
+
+void KdsTapQueue::close()
+{
+    m_closing = true;
+    m_replayTimer.stop();
+    m_storeRetry.stop();
 }
 
 void KdsTapQueue::restoreSeen()
@@ -57,8 +93,7 @@ void KdsTapQueue::restoreSeen()
 
 QCoro::Task<void> KdsTapQueue::restorePending()
 {
-    const QList<QueuedAction> stored = co_await _loadPending();
-    m_pending.append(stored);
+    co_await _secureStored();
 }
 
 QCoro::Task<bool> KdsTapQueue::markDish(KitchenTask task, TaskItem item)
@@ -93,9 +128,14 @@ QCoro::Task<bool> KdsTapQueue::markDish(KitchenTask task, TaskItem item)
 QCoro::Task<void> KdsTapQueue::_queue(QueuedAction action)
 {
     const QString id = action.clientEventId();
-    m_pending.append(std::move(action));
-    co_await _savePending();
-    emit actionAccepted(id);
+    if (!m_pending.contains(action))
+        m_pending.append(std::move(action));
+    const bool stored = co_await _savePending();
+    // Safe only once stored; one the store refused is stored again later, and said then.
+    if (stored)
+        emit actionAccepted(id);
+    else
+        m_unreported.insert(id);
 }
 
 QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject extra)
@@ -109,8 +149,8 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
     body.insert(QStringLiteral("clientEventId"), tap.clientEventId);
     body.insert(QStringLiteral("occurredAt"), isoUtc(tap.occurredAt));
 
-    // An earlier tap of the same dish still on its way goes first: this one waits until that one
-    // is taken or queued, so the two reach the server in the order the cook tapped them.
+    // Earlier taps of the same dish still on their way go first (below), so the taps reach the
+    // server in the order the cook made them.
     QList<std::shared_ptr<SharedRun>> earlier;
     for (const DishTap &other : std::as_const(m_tapsInFlight))
         if (other.taskId == tap.taskId && other.item.orderItemId == tap.item.orderItemId
@@ -119,31 +159,61 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 earlier.append(run);
     m_tapsInFlight.append(tap);
     // Kept in the protected store before it is shown and sent, so a crash at any moment after the
-    // cook saw it loses nothing; the server knows a repeated event by its id.
+    // cook saw it loses nothing; the server knows a repeated event by its id. A tap the store
+    // refuses is not shown as kept: the cook is told, and it is stored again as soon as it can be.
     const QueuedAction unsent(tap.taskId, step, body);
     m_unsent.append(unsent);
-    m_unstored.insert(tap.clientEventId);
     co_await _savePending();
-    m_unstored.remove(tap.clientEventId);
     _shown();
 
     bool taken = false;
+    bool handed = false;
     std::exception_ptr failure;
     try {
-        for (const auto &run : std::as_const(earlier))
-            co_await run->settle();
+        if (!earlier.isEmpty()) {
+            // An earlier tap of this dish is still on its way: rather than wait out its time limit,
+            // it is handed to the queue (its own send may yet be taken; the server knows a repeated
+            // event by its id) and this one goes behind it, so the server gets them in order.
+            for (const DishTap &other : std::as_const(m_tapsInFlight)) {
+                if (other.clientEventId == tap.clientEventId || other.taskId != tap.taskId
+                    || other.item.orderItemId != tap.item.orderItemId || other.item.partNo != tap.item.partNo)
+                    continue;
+                for (const QueuedAction &action : std::as_const(m_unsent))
+                    if (action.clientEventId() == other.clientEventId && !m_pending.contains(action)) {
+                        m_pending.append(action);
+                        m_handedOver.insert(other.clientEventId);
+                    }
+            }
+            // Kept in the queue now: the earlier ones are safe.
+            const bool stored = co_await _savePending();
+            for (const DishTap &other : std::as_const(m_tapsInFlight))
+                if (m_handedOver.contains(other.clientEventId)) {
+                    if (stored)
+                        emit actionAccepted(other.clientEventId);
+                    else
+                        m_unreported.insert(other.clientEventId);
+                }
+        }
         co_await _flushFirst();
         if (!m_pending.isEmpty() || !state.api) {
             co_await _queue(QueuedAction(tap.taskId, step, body));
+            replay();
         } else {
             bool queue = false;
             bool refused = false;
             try {
                 co_await _post(tap.taskId, step, body);
                 status.reached();
-                _taken(QueuedAction(tap.taskId, step, body));
+                const QueuedAction sent(tap.taskId, step, body);
+                _taken(sent);
+                // Handed to the queue meanwhile (and reported safe then): taken now, it leaves the queue.
+                handed = m_handedOver.remove(tap.clientEventId);
+                if (handed && m_pending.removeAll(sent) > 0)
+                    co_await _savePending();
             } catch (const OfflineException &) {
-                status.unreachable();
+                // A send the queue has taken over says nothing of the server: the queue's does.
+                if (!m_handedOver.contains(tap.clientEventId))
+                    status.unreachable();
                 queue = true;
             } catch (const ApiException &e) {
                 // A tap the server may yet take (the edge without the cloud, a server fault, too
@@ -163,11 +233,14 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
                 }
             }
             if (queue) {
-                co_await _queue(QueuedAction(tap.taskId, step, body));
+                // A tap handed to the queue meanwhile is the queue's to send.
+                if (!m_handedOver.remove(tap.clientEventId))
+                    co_await _queue(QueuedAction(tap.taskId, step, body));
                 if (refused)
                     emit refreshWanted();
             } else {
-                emit actionAccepted(tap.clientEventId);
+                if (!handed)
+                    emit actionAccepted(tap.clientEventId);
                 taken = true;
             }
         }
@@ -175,6 +248,7 @@ QCoro::Task<bool> KdsTapQueue::_mark(DishTap tap, QString action, QJsonObject ex
         failure = std::current_exception();
     }
     const QString id = tap.clientEventId;
+    m_handedOver.remove(id);
     m_tapsInFlight.removeIf([&id](const DishTap &t) { return t.clientEventId == id; });
     if (m_unsent.removeAll(unsent) > 0)
         co_await _savePending();
@@ -233,6 +307,8 @@ QCoro::Task<bool> KdsTapQueue::_act(QString taskId, QString step, QJsonObject ex
         _shown();
         co_return false;
     }
+    // Shown as taken at once, whatever the refresh after it brings.
+    _shown();
     emit actionAccepted(body.value(QStringLiteral("clientEventId")).toString());
     co_return true;
 }
@@ -262,12 +338,14 @@ QCoro::Task<void> KdsTapQueue::_post(QString taskId, QString step, QJsonObject b
 
 QCoro::Task<void> KdsTapQueue::_flushFirst()
 {
-    if (m_pending.isEmpty())
+    // A replay under way sends what joins the queue behind it; one that failed a moment ago waits
+    // out its back-off. Either way the new action joins the queue without waiting.
+    if (m_pending.isEmpty() || m_flushing || m_replayTimer.isActive())
         co_return;
     try {
         co_await _flush();
     } catch (const OfflineException &) {
-        m_context.status.unreachable();
+        // The queue keeps it; the refresh says whether the server answers.
     } catch (const ApiException &e) {
         if (e.status() != 401)
             throw;
@@ -278,7 +356,20 @@ QCoro::Task<void> KdsTapQueue::_flushFirst()
 
 void KdsTapQueue::replay()
 {
-    if (m_pending.isEmpty() || m_flushing)
+    if (m_replayTimer.isActive())
+        return;
+    _startReplay();
+}
+
+void KdsTapQueue::replayNow()
+{
+    m_replayTimer.stop();
+    _startReplay();
+}
+
+void KdsTapQueue::_startReplay()
+{
+    if (m_pending.isEmpty() || m_flushing || !m_context.state.api)
         return;
     detach(
         [](KdsTapQueue *self) -> QCoro::Task<void> {
@@ -319,8 +410,37 @@ QCoro::Task<void> KdsTapQueue::_flush()
 
 QCoro::Task<void> KdsTapQueue::_flushQueue()
 {
+    m_roundTook = false;
+    m_roundStuck = false;
+    std::exception_ptr failure;
+    try {
+        co_await _sendQueue();
+    } catch (...) {
+        m_roundStuck = true;
+        failure = std::current_exception();
+    }
+    const bool took = m_roundTook;
+    const bool stuck = m_roundStuck;
+    if (took)
+        m_replayDelay = m_firstReplayDelay;
+    // Given up for now: tried again after a wait that grows with each failure, without holding any
+    // refresh; still in order, as the queue is sent from its front.
+    if (stuck && !m_pending.isEmpty() && m_context.state.api && !m_closing) {
+        m_replayTimer.start(m_replayDelay);
+        m_replayDelay = std::min(m_replayDelay * 2, longestReplayWait);
+    }
+    _tellWaiting(stuck);
+    _shown();
+    // What the server took is read back.
+    if (took)
+        emit refreshWanted();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> KdsTapQueue::_sendQueue()
+{
     KdsState &state = m_context.state;
-    bool took = false;
     while (!m_pending.isEmpty() && state.api) {
         const QueuedAction action = m_pending.first();
         QJsonObject body = action.body;
@@ -329,7 +449,7 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
             co_await _post(action.taskId, action.step, body);
             m_context.status.reached();
             _taken(action);
-            took = true;
+            m_roundTook = true;
         } catch (const ApiException &e) {
             if (action.dishStep() && edgeWithoutCloud(e))
                 throw OfflineException(e.toString());
@@ -338,8 +458,10 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
                 throw;
             // A server fault, too many requests or a time-out: the action may yet succeed, so it
             // stays first in the queue and the next round tries again.
-            if (_mayYetSucceed(e.status()))
+            if (_mayYetSucceed(e.status())) {
+                m_roundStuck = true;
                 break;
+            }
             m_context.status.say(
                 KdsMessage(KdsMessage::Key::notApplied, e.userMessage(m_context.strings().common())));
         }
@@ -351,39 +473,130 @@ QCoro::Task<void> KdsTapQueue::_flushQueue()
         co_await _savePending();
         _shown();
     }
-    // What the server took is read back.
-    if (took)
-        emit refreshWanted();
 }
 
-QCoro::Task<void> KdsTapQueue::_savePending()
+void KdsTapQueue::_tellWaiting(bool stuck)
+{
+    KdsStatus &status = m_context.status;
+    const std::optional<KdsMessage> &message = status.message();
+    const bool saying = message && message->key == KdsMessage::Key::tapsWaiting;
+    if (m_pending.isEmpty()) {
+        if (saying)
+            status.say(std::nullopt);
+        return;
+    }
+    // Only while the server answers: without it the screen says it is offline, with the count.
+    if (saying || (stuck && status.online() && !message))
+        status.say(KdsMessage(KdsMessage::Key::tapsWaiting, QString::number(m_pending.size())));
+}
+
+QCoro::Task<bool> KdsTapQueue::_savePending()
 {
     // The queue, then the taps on their way that it does not hold yet.
     QList<QueuedAction> kept = m_pending;
     for (const QueuedAction &action : std::as_const(m_unsent))
         if (!kept.contains(action))
             kept.append(action);
-    try {
-        if (kept.isEmpty())
-            co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
-        else
-            co_await m_context.secure.write(storedKey::pendingTaps, encodePending(kept));
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
+    KdsStatus &status = m_context.status;
+    const bool sayingUnsaved = status.message() == KdsMessage(KdsMessage::Key::tapNotSaved);
+    bool stored = false;
+    ++m_saving;
+    const auto saved = qScopeGuard([this] { --m_saving; });
+    const bool secured = co_await _secureStored();
+    if (!secured) {
+        qDebug().noquote() << "KDS: the queue of waiting taps is not kept: what the store holds is not read or kept aside yet";
+    } else {
+        // The store's own entries may have joined the queue just now.
+        kept = m_pending;
+        for (const QueuedAction &action : std::as_const(m_unsent))
+            if (!kept.contains(action))
+                kept.append(action);
+        try {
+            if (kept.isEmpty())
+                co_await m_context.secure.write(storedKey::pendingTaps, std::nullopt);
+            else
+                co_await m_context.secure.write(storedKey::pendingTaps, encodePending(kept));
+            stored = true;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "KDS: the queue of waiting taps is not kept:" << e.what();
+        }
     }
+    if (stored) {
+        m_stored = idsOf(kept);
+        m_storeRetry.stop();
+        if (sayingUnsaved)
+            status.say(std::nullopt);
+        // Queued while the store refused: safe now.
+        const QSet<QString> unreported = std::exchange(m_unreported, {});
+        for (const QString &id : unreported)
+            if (m_stored.contains(id))
+                emit actionAccepted(id);
+        co_return true;
+    }
+    // What the store holds is as it was; a tap not in it is not kept, and the cook is told.
+    bool unkept = false;
+    for (const QueuedAction &action : std::as_const(kept))
+        unkept = unkept || !m_stored.contains(action.clientEventId());
+    if (unkept && !sayingUnsaved) {
+        status.say(KdsMessage(KdsMessage::Key::tapNotSaved));
+        m_context.notify();
+    } else if (!unkept && sayingUnsaved) {
+        // Nothing unkept is left (the server took it): nothing to tell.
+        status.say(std::nullopt);
+    }
+    if (!m_storeRetry.isActive() && !m_closing)
+        m_storeRetry.start(storeRetryEvery);
+    co_return false;
 }
 
-QCoro::Task<QList<QueuedAction>> KdsTapQueue::_loadPending()
+QCoro::Task<bool> KdsTapQueue::_secureStored()
 {
-    try {
-        const std::optional<QString> stored = co_await m_context.secure.read(storedKey::pendingTaps);
-        if (!stored)
-            co_return {};
-        co_return decodePending(*stored);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << e.what();
+    if (!m_storeRead) {
+        std::optional<QString> stored;
+        try {
+            stored = co_await m_context.secure.read(storedKey::pendingTaps);
+        } catch (const std::exception &e) {
+            // Whatever it holds stays: nothing is written over it until it has been read.
+            qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << e.what();
+            co_return false;
+        }
+        m_storeRead = true;
+        if (stored) {
+            const StoredPending read = readPending(*stored);
+            // What the store held is older than anything queued since.
+            QList<QueuedAction> merged;
+            for (const QueuedAction &action : read.actions)
+                if (!m_pending.contains(action))
+                    merged.append(action);
+            m_pending = merged + m_pending;
+            m_stored.unite(idsOf(read.actions));
+            if (read.unread > 0) {
+                qDebug().noquote() << "KDS: the queue of waiting taps is unreadable:" << read.unread
+                                   << "entries not understood are kept aside, the others are sent";
+                m_context.status.say(KdsMessage(KdsMessage::Key::storedTapsAside, QString::number(read.unread)));
+                m_aside = *stored;
+            }
+        }
     }
-    co_return {};
+    if (!m_aside)
+        co_return true;
+    // Kept under the first free key (or the one that already holds it), never over another.
+    try {
+        for (int n = 1; n <= asideKeys; ++n) {
+            const QString key = storedKey::pendingTapsAside + QString::number(n);
+            const std::optional<QString> held = co_await m_context.secure.read(key);
+            if (held && held != m_aside)
+                continue;
+            if (!held)
+                co_await m_context.secure.write(key, *m_aside);
+            m_aside.reset();
+            co_return true;
+        }
+        qDebug().noquote() << "KDS: no room to keep the unread stored taps aside; the stored queue stays as it is";
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "KDS: the unread stored taps cannot be kept aside:" << e.what();
+    }
+    co_return false;
 }
 
 void KdsTapQueue::stationFetchStarted(quint64 number)
@@ -399,6 +612,7 @@ void KdsTapQueue::stationFetched(quint64 number)
 
 void KdsTapQueue::_shown()
 {
+    _tellWaiting(false);
     _applyPending();
     m_context.update();
 }
@@ -415,16 +629,18 @@ void KdsTapQueue::_applyPending()
     for (const auto &entry : m_accepted)
         accepted.append(entry.second);
     KdsState &state = m_context.state;
-    if (m_unstored.isEmpty()) {
-        state.queue = applyPending(state.serverQueue, m_pending, m_tapsInFlight, accepted);
-        return;
-    }
-    // A tap shows once it is kept.
+    // A tap or action shows once it is kept: stored, or taken by the server.
     QList<DishTap> shown;
+    shown.reserve(m_tapsInFlight.size());
     for (const DishTap &tap : std::as_const(m_tapsInFlight))
-        if (!m_unstored.contains(tap.clientEventId))
+        if (m_stored.contains(tap.clientEventId))
             shown.append(tap);
-    state.queue = applyPending(state.serverQueue, m_pending, shown, accepted);
+    QList<QueuedAction> queued;
+    queued.reserve(m_pending.size());
+    for (const QueuedAction &action : std::as_const(m_pending))
+        if (m_stored.contains(action.clientEventId()))
+            queued.append(action);
+    state.queue = applyPending(state.serverQueue, queued, shown, accepted);
 }
 
 std::optional<DishTap> KdsTapQueue::lastTap() const

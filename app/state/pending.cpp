@@ -42,6 +42,105 @@ QList<QueuedAction> decodePending(const QString &text)
     return result;
 }
 
+namespace {
+
+constexpr qint64 storedVersion = 1;
+
+// The end of the JSON value starting at `from` (just past it), or -1 when the text ends first.
+qsizetype valueEnd(const QString &text, qsizetype from)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (inString) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                inString = false;
+            continue;
+        }
+        if (c == u'"') {
+            inString = true;
+        } else if (c == u'{' || c == u'[') {
+            ++depth;
+        } else if (c == u'}' || c == u']') {
+            if (depth == 0)
+                return i;
+            if (--depth == 0)
+                return i + 1;
+        } else if (c == u',' && depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::optional<QueuedAction> entryOf(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject object = doc.object();
+    const QJsonValue version = object.value(QStringLiteral("version"));
+    if (!version.isUndefined() && version.toInteger(storedVersion + 1) > storedVersion)
+        return std::nullopt;
+    const QJsonValue taskId = object.value(QStringLiteral("taskId"));
+    const QJsonValue step = object.value(QStringLiteral("step"));
+    const QJsonValue body = object.value(QStringLiteral("body"));
+    if (!taskId.isString() || !step.isString() || !body.isObject())
+        return std::nullopt;
+    return QueuedAction(taskId.toString(), step.toString(), body.toObject());
+}
+
+} // namespace
+
+StoredPending readPending(const QString &text)
+{
+    StoredPending result;
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+    };
+    skipSpace();
+    if (i == text.size())
+        return result;
+    if (text.at(i) != u'[') {
+        result.unread = 1;
+        return result;
+    }
+    ++i;
+    for (;;) {
+        skipSpace();
+        if (i >= text.size())
+            return result;
+        if (text.at(i) == u']')
+            break;
+        const qsizetype end = valueEnd(text, i);
+        if (end < 0 || (end == i && text.at(i) != u',')) {
+            // Cut short inside this entry, or a stray closing mark: the rest is not read.
+            ++result.unread;
+            return result;
+        }
+        if (const std::optional<QueuedAction> action = entryOf(text.mid(i, end - i).trimmed()))
+            result.actions.append(*action);
+        else
+            ++result.unread;
+        i = end;
+        skipSpace();
+        if (i < text.size() && text.at(i) == u',')
+            ++i;
+    }
+    // Anything after the array's end is not this program's.
+    ++i;
+    skipSpace();
+    if (i < text.size())
+        ++result.unread;
+    return result;
+}
+
 QString shownTaskStatus(const QString &step)
 {
     if (step == u"start" || step == u"undo-ready" || step == u"resume" || step == u"resolve")

@@ -53,10 +53,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The stored form: a JSON array, oldest first, of {"taskId", "step", "body"}.
+// The stored form: a JSON array, oldest first, of {"taskId", "step", "body"}. An entry may name the
+// version of the form it was written in ("version"); this program writes the first one and leaves it
+// unnamed, so every version so far reads what it writes.
 QString encodePending(const QList<QueuedAction> &pending);
 // All or nothing; throws PendingFormatError.
 QList<QueuedAction> decodePending(const QString &text);
+
+// The stored queue read entry by entry.
+struct StoredPending
+{
+    // Every complete entry understood, in order.
+    QList<QueuedAction> actions;
+    // Entries not understood, written by a newer version, or cut short (the rest of a text that
+    // ends inside an entry counts as one); a whole store that is not an array counts as one.
+    qsizetype unread = 0;
+};
+// Never throws: what it cannot read it counts.
+StoredPending readPending(const QString &text);
 
 // The task status a task step shows before the server confirms it; empty for steps that show nothing.
 QString shownTaskStatus(const QString &step);

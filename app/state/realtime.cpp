@@ -2,47 +2,83 @@
 
 #include "kit/net/edge_pin.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QNetworkProxyFactory>
+#include <QPointer>
+#include <QThreadPool>
 #include <QWebSocket>
+#if QT_CONFIG(ssl)
+#include <QSslConfiguration>
+#endif
 
 namespace {
 
 constexpr quint64 kMaxMessageBytes = 1024 * 1024;
 
 // The live channel over one WebSocket.
+//
+// The socket is made, and opened, only once two things are known that the interface thread must
+// not wait for: the TLS stack's default configuration, which every WebSocket copies when it is
+// made (its first set-up can take seconds, as under Wine), and the system's proxy for the address
+// (on Windows asked of WinHTTP, with automatic discovery). Both are worked out on a pool thread.
 class WebSocketStream : public RealtimeStream
 {
 public:
     WebSocketStream(const QUrl &uri, const QString &token)
         : m_token(token)
     {
-        pinWebSocket(&m_socket);
-        // A longer message ends the channel rather than the memory of the screen.
-        m_socket.setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-        m_socket.setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-        connect(&m_socket, &QWebSocket::connected, this, [this] {
-            const QJsonObject auth{{QStringLiteral("type"), QStringLiteral("auth")},
-                                   {QStringLiteral("authorization"), QStringLiteral("Device ") + m_token}};
-            m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(auth).toJson(QJsonDocument::Compact)));
+        const QPointer<WebSocketStream> self(this);
+        QThreadPool::globalInstance()->start([self, uri] {
+#if QT_CONFIG(ssl)
+            const QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            Q_UNUSED(tls);
+#endif
+            const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(uri));
+            const QNetworkProxy proxy = proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first();
+            if (QCoreApplication *application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(application, [self, uri, proxy] {
+                    if (self)
+                        self->open(uri, proxy);
+                }, Qt::QueuedConnection);
         });
-        connect(&m_socket, &QWebSocket::textMessageReceived, this, &WebSocketStream::onText);
-        connect(&m_socket, &QWebSocket::disconnected, this,
-                [this] { end(QStringLiteral("closed: ") + m_socket.closeReason()); });
-        connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-            end(m_socket.errorString());
-        });
-        m_socket.open(uri);
     }
 
     ~WebSocketStream() override
     {
         m_over = true;
-        m_socket.disconnect(this);
-        m_socket.abort();
+        if (m_socket) {
+            m_socket->disconnect(this);
+            m_socket->abort();
+        }
     }
 
 private:
+    void open(const QUrl &uri, const QNetworkProxy &proxy)
+    {
+        if (m_over)
+            return;
+        m_socket = std::make_unique<QWebSocket>();
+        QWebSocket *socket = m_socket.get();
+        pinWebSocket(socket);
+        // A longer message ends the channel rather than the memory of the screen.
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+        connect(socket, &QWebSocket::connected, this, [this, socket] {
+            const QJsonObject auth{{QStringLiteral("type"), QStringLiteral("auth")},
+                                   {QStringLiteral("authorization"), QStringLiteral("Device ") + m_token}};
+            socket->sendTextMessage(QString::fromUtf8(QJsonDocument(auth).toJson(QJsonDocument::Compact)));
+        });
+        connect(socket, &QWebSocket::textMessageReceived, this, &WebSocketStream::onText);
+        connect(socket, &QWebSocket::disconnected, this,
+                [this, socket] { end(QStringLiteral("closed: ") + socket->closeReason()); });
+        connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                [this, socket](QAbstractSocket::SocketError) { end(socket->errorString()); });
+        socket->setProxy(proxy);
+        socket->open(uri);
+    }
+
     void onText(const QString &text)
     {
         if (m_over)
@@ -61,11 +97,12 @@ private:
         if (m_over)
             return;
         m_over = true;
-        m_socket.abort();
+        if (m_socket)
+            m_socket->abort();
         emit ended(reason);
     }
 
-    QWebSocket m_socket;
+    std::unique_ptr<QWebSocket> m_socket;
     QString m_token;
     bool m_over = false;
 };

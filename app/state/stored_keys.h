@@ -22,5 +22,7 @@ inline const QString probeUrl = QStringLiteral("kelmar.probeUrl");
 // Protected store.
 inline const QString deviceToken = QStringLiteral("deviceToken");
 inline const QString pendingTaps = QStringLiteral("pendingTaps");
+// A stored queue that could not be read whole, kept as it was: "pendingTapsAside1", "...2", ...
+inline const QString pendingTapsAside = QStringLiteral("pendingTapsAside");
 
 } // namespace storedKey

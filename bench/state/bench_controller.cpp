@@ -1,9 +1,13 @@
 // The controller against the local server on loopback:
 //   latency  time from markDish to the notification that shows the new status (goal < 0.2 ms), and
-//            from a live event sent by the server to refreshed data (goal: 300 ms debounce + 30 ms);
+//            from a live event sent by the server after a quiet spell to refreshed data (goal: well
+//            under 100 ms);
+//   events   live event to data: a single event after a quiet spell, bursts of 10 events 20 ms apart,
+//            and a flood of events every 10 ms for 5 s (refreshes per second and the longest wait)
+//            (goal: a single event in well under 100 ms, at most one refresh per 300 ms);
 //   soak     a device runs while faults are switched on and off every few seconds; afterwards the
 //            shown data must equal the server's and sockets, timers and memory must be back.
-// Usage: bench_controller [latency] [soak SECONDS]   (both, with a 60 s soak, when no mode is named)
+// Usage: bench_controller [latency] [events] [soak SECONDS]   (all, with a 60 s soak, when no mode is named)
 #include "bench_support.h"
 
 #include "kit/connect/network_directory.h"
@@ -27,6 +31,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -127,7 +132,7 @@ void latency()
     }
     QObject::disconnect(connection);
 
-    // A live event to refreshed data.
+    // A live event after a quiet spell (no event for more than the debounce) to refreshed data.
     QList<double> eventToData;
     for (int i = 0; i < 40; ++i) {
         const auto before = c.updatedAt();
@@ -136,13 +141,110 @@ void latency()
         if (!waitUntil([&] { return c.updatedAt() != before; }, 5000))
             break;
         eventToData.append(double(clock.nsecsElapsed()) / 1e6);
-        wait(50);
+        wait(350);
     }
     out << "markDish to the notification showing the new status: median " << median(tapToShown) * 1000.0
         << " us, p95 " << percentile(tapToShown, 0.95) * 1000.0 << " us over " << tapToShown.size()
         << " taps (goal: under 200 us)" << Qt::endl;
     out << "live event to refreshed data, channel up: median " << median(eventToData) << " ms, p95 "
-        << percentile(eventToData, 0.95) << " ms over " << eventToData.size() << " events (goal: 300 ms debounce + at most 30 ms)"
+        << percentile(eventToData, 0.95) << " ms over " << eventToData.size() << " events (goal: well under 100 ms)"
+        << Qt::endl;
+}
+
+void events()
+{
+    devserver::DevServer server(devserver::Config::forTests());
+    server.start();
+    const QString station = server.demo().hotStationId;
+    for (int i = 0; i < 60; ++i)
+        server.addOrder(station, {QStringLiteral("Плов"), QStringLiteral("Лагман"), QStringLiteral("Манты"), QStringLiteral("Самса")});
+    const auto device = server.bindStation(station);
+    KdsControllerOptions options;
+    options.pollEvery = 600s;
+    Screen screen(server.base(), device.token, std::nullopt, std::move(options));
+    KdsController &c = *screen.controller;
+    waitUntil([&] { return c.live(); }, 5000);
+    QElapsedTimer clock;
+
+    // Data reached the screen when a refresh ended: the time of the last good refresh moves.
+    QList<qint64> updates;
+    std::optional<QDateTime> last = c.updatedAt();
+    const auto note = [&] {
+        if (c.updatedAt() != last) {
+            last = c.updatedAt();
+            updates.append(clock.nsecsElapsed() / 1000);
+        }
+    };
+    const QMetaObject::Connection connection = QObject::connect(&c, &KdsController::changed, note);
+    const auto until = [&](qint64 ms) {
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            note();
+        }
+    };
+
+    QList<double> single;
+    for (int i = 0; i < 20; ++i) {
+        wait(500);
+        updates.clear();
+        clock.start();
+        server.pushLiveEvent(device.id);
+        until(400);
+        if (!updates.isEmpty())
+            single.append(double(updates.first()) / 1000.0);
+    }
+
+    QList<double> burstFirst;
+    QList<double> burstLast;
+    QList<double> burstRefreshes;
+    for (int i = 0; i < 10; ++i) {
+        wait(500);
+        updates.clear();
+        clock.start();
+        for (int e = 0; e < 10; ++e) {
+            until(e * 20);
+            server.pushLiveEvent(device.id);
+        }
+        const qint64 lastEvent = clock.nsecsElapsed() / 1000;
+        until(1200);
+        if (updates.isEmpty())
+            continue;
+        burstFirst.append(double(updates.first()) / 1000.0);
+        burstLast.append(double(updates.last() - lastEvent) / 1000.0);
+        burstRefreshes.append(double(updates.size()));
+    }
+
+    wait(500);
+    updates.clear();
+    clock.start();
+    QList<qint64> sent;
+    for (int e = 0; e < 500; ++e) {
+        until(e * 10);
+        sent.append(clock.nsecsElapsed() / 1000);
+        server.pushLiveEvent(device.id);
+    }
+    until(5000 + 1200);
+    QObject::disconnect(connection);
+    // How long each event waited for the next data.
+    QList<double> flood;
+    for (const qint64 at : sent) {
+        const auto next = std::find_if(updates.cbegin(), updates.cend(), [at](qint64 u) { return u > at; });
+        if (next != updates.cend())
+            flood.append(double(*next - at) / 1000.0);
+    }
+    double longestGap = 0;
+    for (qsizetype i = 1; i < updates.size(); ++i)
+        longestGap = std::max(longestGap, double(updates.at(i) - updates.at(i - 1)) / 1000.0);
+
+    out << "live event to data, single event after a quiet spell: median " << median(single) << " ms, p95 "
+        << percentile(single, 0.95) << " ms over " << single.size()
+        << " events (goal: well under 100 ms; the refresh used to wait 300 ms after the last event)" << Qt::endl;
+    out << "burst of 10 events 20 ms apart: first data after " << median(burstFirst) << " ms (median), last data "
+        << median(burstLast) << " ms after the last event, " << median(burstRefreshes) << " refreshes per burst over "
+        << burstFirst.size() << " bursts (goal: 2 refreshes, the last one 300 ms after the burst)" << Qt::endl;
+    out << "flood of events every 10 ms for 5 s: " << updates.size() << " refreshes (" << double(updates.size()) / 5.0
+        << " per second), event to data median " << median(flood) << " ms, p95 " << percentile(flood, 0.95)
+        << " ms, longest time between data " << longestGap << " ms (goal: at least 1 and at most 3.3 refreshes per second)"
         << Qt::endl;
 }
 
@@ -262,6 +364,8 @@ int main(int argc, char **argv)
     const bool all = args.isEmpty();
     if (all || args.contains(QStringLiteral("latency")))
         latency();
+    if (all || args.contains(QStringLiteral("events")))
+        events();
     const qsizetype soakAt = args.indexOf(QStringLiteral("soak"));
     if (all || soakAt >= 0)
         soak(soakAt >= 0 && soakAt + 1 < args.size() ? args.at(soakAt + 1).toInt() : 60);

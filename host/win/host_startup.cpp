@@ -153,6 +153,62 @@ bool keepDisplayAwake()
     return ::SetThreadExecutionState(keepAwakeState) != 0;
 }
 
+bool registerRestartAfterFailure()
+{
+    return SUCCEEDED(::RegisterApplicationRestart(L"", RESTART_NO_PATCH | RESTART_NO_REBOOT));
+}
+
+bool restartRegistered(std::wstring *commandLine)
+{
+    wchar_t text[RESTART_MAX_CMD_LINE] = {};
+    DWORD size = RESTART_MAX_CMD_LINE;
+    DWORD flags = 0;
+    if (FAILED(::GetApplicationRestartSettings(::GetCurrentProcess(), text, &size, &flags)))
+        return false;
+    if (commandLine)
+        *commandLine = text;
+    return (flags & (RESTART_NO_CRASH | RESTART_NO_HANG)) == 0;
+}
+
+ManifestDpi manifestDpiAwareness()
+{
+    const DPI_AWARENESS_CONTEXT context = ::GetThreadDpiAwarenessContext();
+    if (::AreDpiAwarenessContextsEqual(context, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+        return ManifestDpi::perMonitorV2;
+    if (::GetAwarenessFromDpiAwarenessContext(context) == DPI_AWARENESS_PER_MONITOR_AWARE)
+        return ManifestDpi::perMonitor;
+    return ManifestDpi::other;
+}
+
+bool startAgain()
+{
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length == 0)
+            return false;
+        if (length < self.size()) {
+            self.resize(length);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    std::wstring commandLine = ::GetCommandLineW();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                          &process))
+        return false;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
+}
+
 std::vector<std::string> processArguments()
 {
     return applicationArguments(::GetCommandLineW());

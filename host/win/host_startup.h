@@ -39,6 +39,27 @@ bool activateRunningCopy();
 // Keeps the display and the system awake while this thread runs. True when Windows accepted it.
 bool keepDisplayAwake();
 
+// Asks Windows to start the program again when it crashed or stopped answering (it must have run
+// for at least 60 seconds; not after an update or a reboot: the log-on start covers those). The
+// restart gets no arguments: the program as a user starts it. True when Windows accepted it.
+bool registerRestartAfterFailure();
+// Whether the program is registered for that restart (the restart command line in `commandLine`
+// when given).
+bool restartRegistered(std::wstring *commandLine = nullptr);
+
+// The DPI awareness the executable's manifest gave the process (per-monitor, version 2 where the
+// system knows it) and what UI toolkits asking again would be told.
+enum class ManifestDpi {
+    perMonitorV2, // as the manifest asks: asking again is refused quietly (already set)
+    perMonitor,   // a system without version 2 (Wine): asking for version 2 fails as an error
+    other,        // the manifest was not applied
+};
+ManifestDpi manifestDpiAwareness();
+
+// Starts this executable again with the process's own command line, in the same folder, with the
+// standard handles inherited; does not wait. False when it could not be started.
+bool startAgain();
+
 // The application's arguments from the process command line (program dropped, UTF-8).
 std::vector<std::string> processArguments();
 

@@ -204,10 +204,19 @@ bool KelmarWindow::scrollBy(Qt::Orientation orientation, double delta)
         if (scrolls(p))
             target = p;
     if (!target) {
-        QList<QQuickItem *> stack{contentItem()};
+        // An open sheet scrolls itself, whatever control of it has the focus; else the page.
+        QList<QQuickItem *> stack;
+        for (QQuickItem *child : contentItem()->childItems())
+            if (isOverlay(child))
+                for (QQuickItem *popup : child->childItems())
+                    if (popup->inherits("QQuickPopupItem") && popup->isVisible())
+                        stack = {popup};
+        const bool inSheet = !stack.isEmpty();
+        if (!inSheet)
+            stack.append(contentItem());
         while (!stack.isEmpty() && !target) {
             QQuickItem *item = stack.takeFirst();
-            if (isOverlay(item))
+            if (!inSheet && isOverlay(item))
                 continue;
             if (scrolls(item))
                 target = item;
@@ -262,8 +271,40 @@ void KelmarWindow::keyPressEvent(QKeyEvent *event)
     event->setAccepted(handled);
 }
 
+bool KelmarWindow::sheetScrollKey(QKeyEvent *event)
+{
+    // A sheet (a popup) takes every key its controls leave, so its scrolling keys are seen here
+    // first; a text field keeps its own.
+    QQuickItem *focus = activeFocusItem();
+    if (!focus || focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"))
+        return false;
+    bool inSheet = false;
+    for (const QQuickItem *p = focus; p && !inSheet; p = p->parentItem())
+        inSheet = isOverlay(p);
+    if (!inSheet)
+        return false;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const double line = 50;
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        return scrollBy(Qt::Vertical, -0.8 * height());
+    case Qt::Key_PageDown:
+        return scrollBy(Qt::Vertical, 0.8 * height());
+    case Qt::Key_Up:
+        return ctrl && scrollBy(Qt::Vertical, -line);
+    case Qt::Key_Down:
+        return ctrl && scrollBy(Qt::Vertical, line);
+    default:
+        return false;
+    }
+}
+
 bool KelmarWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && sheetScrollKey(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::Wheel)
         return sidewaysWheel(static_cast<QWheelEvent *>(event)) || QQuickWindow::event(event);
     return QQuickWindow::event(event);

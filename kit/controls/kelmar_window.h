@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
+class QKeyEvent;
 class QQuickItem;
 
 // The program's window. Keys no control took move the focus and scroll as a keyboard (or a
@@ -35,6 +36,8 @@ protected:
 
 private:
     QQuickItem *focusScopeRoot() const;
+    // Page Up, Page Down and Ctrl with an arrow in an open sheet scroll it; true when it moved.
+    bool sheetScrollKey(QKeyEvent *event);
     // An ordinary vertical wheel over a list that scrolls only sideways moves it sideways, unless
     // a list inside it scrolls up and down; true when it moved one.
     bool sidewaysWheel(QWheelEvent *event);

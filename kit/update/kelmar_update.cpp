@@ -198,7 +198,7 @@ void KelmarUpdate::setProgress(qint64 received, qint64 total)
 
 void KelmarUpdate::prepare()
 {
-    if (!enabled())
+    if (!enabled() || !installer().runsHere())
         return;
     const WindowsUpdateInstaller &files = installer();
     try {
@@ -361,7 +361,8 @@ QCoro::Task<> KelmarUpdate::installTask()
 
 QCoro::Task<> KelmarUpdate::download(bool asked)
 {
-    if (!enabled())
+    // An installer this system cannot run is never fetched nor offered.
+    if (!enabled() || !installer().runsHere())
         co_return;
     if (m_state == Downloading || m_state == Installing)
         co_return;

@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_WIN
@@ -143,12 +144,26 @@ WindowsUpdateInstaller::WindowsUpdateInstaller(QString base, QString temporary, 
     : m_base(QDir::fromNativeSeparators(base)), m_temporary(QDir::fromNativeSeparators(temporary)),
       m_start(std::move(start))
 {
+#ifdef Q_OS_WIN
+    m_runsHere = true;
+#else
+    m_runsHere = bool(m_start);
+#endif
+    if (!m_start)
+        m_start = startDetached;
 }
 
 QString WindowsUpdateInstaller::defaultBase()
 {
     const QString local = qEnvironmentVariable("LOCALAPPDATA");
-    return local.isEmpty() ? defaultTemporary() : local;
+    if (!local.isEmpty())
+        return local;
+#ifdef Q_OS_WIN
+    return defaultTemporary();
+#else
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : data;
+#endif
 }
 
 QString WindowsUpdateInstaller::defaultTemporary()

@@ -81,7 +81,9 @@ private:
 //   <base>/Vemba/logs/                                the installer's logs
 //   <temp>/vemba-update-XXXXXX/<file name>            the copy of the installer that is started
 //
-// <base> is LOCALAPPDATA (the system's temporary folder when that is not set); tests give their own.
+// <base> is LOCALAPPDATA; when that is not set, the system's temporary folder on Windows and the
+// user's own data folder elsewhere (~/.local/share: nothing kept is shared with other users or
+// other copies of the program); tests give their own.
 // A file name is always the release's fileName() and is checked again here: nothing written or run
 // can lie outside these folders.
 class WindowsUpdateInstaller
@@ -92,14 +94,20 @@ public:
     using StartProcess =
         std::function<bool(const QString &program, const QStringList &arguments, const QString &workingFolder)>;
 
+    // Without `start`, installers are started with startDetached where the system can run them.
     explicit WindowsUpdateInstaller(QString base = defaultBase(), QString temporary = defaultTemporary(),
-                                    StartProcess start = startDetached);
+                                    StartProcess start = {});
 
-    // LOCALAPPDATA, or the system's temporary folder when it is not set.
+    // LOCALAPPDATA; when it is not set, the temporary folder on Windows, the user's data folder elsewhere.
     static QString defaultBase();
     static QString defaultTemporary();
     // QProcess::startDetached.
     static bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder);
+
+    // Whether installers are started here: the release's installer is a Windows program, so only on
+    // Windows, or where the caller gave its own way of starting them. Where not, nothing is
+    // downloaded, kept or offered.
+    bool runsHere() const { return m_runsHere; }
 
     QString folder(const QString &appKey) const;
     QString logFolder() const;
@@ -133,4 +141,5 @@ private:
     QString m_base;
     QString m_temporary;
     StartProcess m_start;
+    bool m_runsHere = false;
 };

@@ -15,6 +15,12 @@
 #include <algorithm>
 #include <memory>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace devserver;
 
 namespace {
@@ -315,6 +321,7 @@ private slots:
         QTest::newRow("one client's idle sockets, four times the cap") << QStringLiteral("idle");
         QTest::newRow("one client sending its headers slowly on every place") << QStringLiteral("slowHeaders");
         QTest::newRow("many clients polling at the cap") << QStringLiteral("polls");
+        QTest::newRow("a turned-away client that already sent its request") << QStringLiteral("turnedAway");
     }
 
     void crowdedListenerAnswersEveryone()
@@ -355,6 +362,50 @@ private slots:
                                                           .arg(unanswered.size()).arg(unanswered.value(0))));
             QCOMPARE(answered, 5 * 60);
             QVERIFY(served > 0);
+            return;
+        }
+
+        if (crowd == QLatin1String("turnedAway")) {
+            // The places are taken by this address; its next connection asks at once and is turned away. It must read
+            // the 503 and then an orderly end: a reset there loses the answer on some systems.
+            std::vector<std::unique_ptr<RawClient>> holders;
+            for (int i = 0; i < limits.maxConnections; ++i) {
+                holders.push_back(std::make_unique<RawClient>(port));
+                QTest::qWait(1);
+            }
+            QTRY_COMPARE(server->front().openConnections(), limits.maxConnections);
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+            QCOMPARE(::send(fd, poll.constData(), size_t(poll.size()), 0), ssize_t(poll.size()));
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            QByteArray received;
+            int end = 1;  // 0: orderly end, -1: reset
+            QElapsedTimer timer;
+            timer.start();
+            while (end == 1 && timer.elapsed() < 5000) {
+                QTest::qWait(10);  // the server runs in this thread
+                char buffer[4096];
+                for (;;) {
+                    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (n > 0) {
+                        received.append(buffer, n);
+                        continue;
+                    }
+                    if (n == 0)
+                        end = 0;
+                    else if (errno != EAGAIN && errno != EWOULDBLOCK)
+                        end = -1;
+                    break;
+                }
+            }
+            ::close(fd);
+            QVERIFY2(received.startsWith("HTTP/1.1 503 ") && received.contains("Retry-After: "), received.constData());
+            QVERIFY2(end == 0, end < 0 ? "the connection was reset under its answer" : "the connection was not closed");
             return;
         }
 

@@ -4,10 +4,12 @@
 #include "peer.h"
 
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace devserver;
 
@@ -148,6 +150,32 @@ private slots:
         const int seen = int(live.messages.size());
         server.addOrder(server.demo().hotStationId, {QStringLiteral("Манты")});
         QVERIFY(live.waitFor(QStringLiteral("event"), 5000, seen));
+    }
+
+    // At the cap a TLS client that cannot be let in is still answered (503 with Retry-After once encrypted), not
+    // cut off without a word.
+    void turnedAwayOverTlsIsAnswered()
+    {
+        Config config = Config::forTests();
+        config.tlsCertFile = cloudCert.certFile;
+        config.tlsKeyFile = cloudCert.keyFile;
+        config.limits.maxConnections = 4;
+        DevServer server(config);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        std::vector<std::unique_ptr<QTcpSocket>> holders;
+        for (int i = 0; i < 4; ++i) {
+            holders.push_back(std::make_unique<QTcpSocket>());
+            holders.back()->connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(holders.back()->waitForConnected(5000));
+        }
+        QTRY_COMPARE(server.front().openConnections(), 4);
+        Peer peer(server.baseUrl());
+        peer.pinnedFingerprint = cloudCert.fingerprint;
+        const Answer turned = peer.get(QStringLiteral("/version"));
+        QCOMPARE(turned.status, 503);
+        QCOMPARE(turned.errorCode(), QStringLiteral("SERVER_BUSY"));
+        QVERIFY(!turned.header("Retry-After").isEmpty());
     }
 
     void cutOffEdgeRefusesDishSteps()

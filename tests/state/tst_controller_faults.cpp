@@ -3,6 +3,7 @@
 #include "server_fixture.h"
 
 #include "app/i18n/kk_strings.h"
+#include "app/net/uuid_v7.h"
 #include "kit/net/api_exception.h"
 #include "app/state/kds_message.h"
 
@@ -71,6 +72,24 @@ struct Station : ServerFixture
         QVERIFY(server->front().resumeListening());
     }
 
+    // A tap on a dish as the store keeps it, made before this run (a queue left by the last one).
+    QueuedAction storedTap(int dish, const QString &step = QStringLiteral("start")) const
+    {
+        const QJsonObject item = server->task(taskId).value(QStringLiteral("items")).toArray().at(dish).toObject();
+        const QJsonObject body{{QStringLiteral("partNo"), item.value(QStringLiteral("partNo"))},
+                               {QStringLiteral("clientEventId"), uuidV7()},
+                               {QStringLiteral("occurredAt"), isoUtc(QDateTime::currentDateTimeUtc())}};
+        return QueuedAction(taskId, QStringLiteral("items/") + order.orderItemIds.at(dish) + QLatin1Char('/') + step, body);
+    }
+
+    bool showsTask(const KdsController &c, const QString &id) const
+    {
+        for (const KitchenTask &t : c.queue().active)
+            if (t.id == id)
+                return true;
+        return false;
+    }
+
     static FaultRule once(FaultRule rule)
     {
         rule.times = 1;
@@ -116,6 +135,13 @@ private slots:
     void oversizedLiveMessageEndsTheChannel();
     void longServerTextIsCut();
     void quickTapsOnOneDishKeepOrder();
+    void stuckReplayHoldsNoRefresh_data();
+    void stuckReplayHoldsNoRefresh();
+    void laterTapDoesNotWaitOutEarlierOne();
+    void tapWhoseSaveFails_data();
+    void tapWhoseSaveFails();
+    void damagedStoredQueue_data();
+    void damagedStoredQueue();
 };
 
 namespace {
@@ -467,6 +493,207 @@ void TestControllerFaults::quickTapsOnOneDishKeepOrder()
     QVERIFY(s.stored().isEmpty());
     QCOMPARE(s.serverDish(0), QStringLiteral("READY"));
     QCOMPARE(s.server->appliedEvents(s.device.id).size(), 2);
+}
+
+void TestControllerFaults::stuckReplayHoldsNoRefresh_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("status");
+    QTest::newRow("replay hangs") << int(FaultRule::Action::hang) << 0;
+    QTest::newRow("replay loses its connection") << int(FaultRule::Action::drop) << 0;
+    QTest::newRow("replay meets a 302 redirect") << int(FaultRule::Action::status) << 302;
+    QTest::newRow("replay meets a 307 redirect") << int(FaultRule::Action::status) << 307;
+    QTest::newRow("replay meets a 502 gateway") << int(FaultRule::Action::gateway) << 502;
+    QTest::newRow("replay meets a 503 server fault") << int(FaultRule::Action::status) << 503;
+}
+
+void TestControllerFaults::stuckReplayHoldsNoRefresh()
+{
+    QFETCH(int, action);
+    QFETCH(int, status);
+    Station s;
+    // The last run left one tap in the store; every resend of it fails until the fault goes.
+    const QueuedAction left = s.storedTap(0);
+    s.secure->values.insert(QStringLiteral("pendingTaps"), encodePending({left}));
+    FaultRule rule;
+    rule.action = FaultRule::Action(action);
+    rule.method = "POST";
+    rule.path = QStringLiteral("/start$");
+    rule.status = status;
+    rule.body = status >= 400 ? envelope("BUSY", "Сервер занят") : QByteArray();
+    const int fault = s.server->faults().addRule(rule);
+    KdsControllerOptions options = ServerFixture::quick();
+    options.requestTimeout = 3000ms;
+    options.replayBackoff = 300ms;
+    QElapsedTimer clock;
+    clock.start();
+    KdsController &c = s.run(std::move(options));
+    // The station queue came without waiting for the resend: well within its time limit.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(s.shown(c));
+    QVERIFY(s.shown(c)->items.first().pending);
+    QVERIFY(c.online());
+    // Given up for now: the server answers, the tap waits, and the screen says just that.
+    QTRY_COMPARE_WITH_TIMEOUT(c.message(), std::optional<QString>(stringsFor(QStringLiteral("ru")).tapsWaiting(1)), 5000);
+    QVERIFY(c.online());
+    QCOMPARE(c.pending().size(), 1);
+    QCOMPARE(s.stored(), QList<QueuedAction>{left});
+    // While it keeps failing, a new order still reaches the screen at once.
+    QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    const devserver::SeededOrder fresh = s.server->addOrder(s.server->demo().hotStationId, {QStringLiteral("Манты")});
+    const QString freshTask = fresh.taskOfStation.value(s.server->demo().hotStationId);
+    s.server->pushLiveEvent(s.device.id);
+    QTRY_VERIFY_WITH_TIMEOUT(s.showsTask(c, freshTask), 1000);
+    QCOMPARE(c.pending().size(), 1);
+    // Healed: the back-off sends it by itself, once.
+    s.server->faults().removeRule(fault);
+    QTRY_VERIFY_WITH_TIMEOUT(c.pending().isEmpty(), 10000);
+    QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 1);
+    QVERIFY(s.stored().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!c.message(), 2000);
+}
+
+void TestControllerFaults::laterTapDoesNotWaitOutEarlierOne()
+{
+    Station s;
+    KdsControllerOptions options = ServerFixture::quick();
+    options.requestTimeout = 5000ms;
+    KdsController &c = s.run(std::move(options));
+    // The first tap's send is never answered; the server answers everything else.
+    FaultRule hang;
+    hang.action = FaultRule::Action::hang;
+    hang.method = "POST";
+    hang.path = QStringLiteral("/start$");
+    s.server->faults().addRule(Station::once(hang));
+    auto first = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.stored().isEmpty(), 1000);
+    QElapsedTimer clock;
+    clock.start();
+    auto second = c.markDish(*s.shown(c), s.shown(c)->items.first());
+    // Both reach the server, in the order tapped, long before the first one's time limit.
+    QTRY_COMPARE_WITH_TIMEOUT(s.serverDish(0), QStringLiteral("READY"), 1500);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    const auto applied = s.server->appliedEvents(s.device.id);
+    QCOMPARE(applied.size(), 2);
+    QVERIFY(applied.at(0).step.endsWith(QStringLiteral("start")));
+    QVERIFY(applied.at(1).step.endsWith(QStringLiteral("ready")));
+    waitForTask(std::move(second));
+    waitForTask(std::move(first));
+    QVERIFY(c.pending().isEmpty());
+    QVERIFY(s.stored().isEmpty());
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 2);
+}
+
+void TestControllerFaults::tapWhoseSaveFails_data()
+{
+    QTest::addColumn<bool>("serverAnswers");
+    QTest::newRow("the server takes it") << true;
+    QTest::newRow("no server answers") << false;
+}
+
+void TestControllerFaults::tapWhoseSaveFails()
+{
+    QFETCH(bool, serverAnswers);
+    Station s;
+    KdsController &c = s.run();
+    const QString notSaved = stringsFor(QStringLiteral("ru")).tapNotSaved();
+    QSignalSpy accepted(&c, &KdsController::actionAccepted);
+    // The protected store refuses every write, as on a full disk.
+    s.secure->failWrites = true;
+    if (!serverAnswers)
+        s.server->front().stopListening();
+    waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.first()));
+    if (serverAnswers) {
+        // Kept by the server: shown, and nothing to tell.
+        QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+        QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
+        QCOMPARE(accepted.count(), 1);
+        QVERIFY(c.message() != std::optional<QString>(notSaved));
+        return;
+    }
+    // Not kept anywhere: not shown as kept, not reported safe, and the cook is told.
+    QCOMPARE(c.pending().size(), 1);
+    QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("WAITING"));
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(c.message(), std::optional<QString>(notSaved));
+    // The station keeps working: the other dish takes its tap the same way.
+    waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.at(1)));
+    QCOMPARE(c.pending().size(), 2);
+    // The store takes writes again: both are stored by themselves, shown as waiting, reported safe.
+    s.secure->failWrites = false;
+    QTRY_COMPARE_WITH_TIMEOUT(s.stored().size(), 2, 5000);
+    QTRY_VERIFY(s.shown(c)->items.first().pending);
+    QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
+    QVERIFY(c.message() != std::optional<QString>(notSaved));
+    QVERIFY(s.server->front().resumeListening());
+    waitForTask(c.refresh());
+    QVERIFY(c.pending().isEmpty());
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), 2);
+}
+
+void TestControllerFaults::damagedStoredQueue_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("unread");
+    QTest::newRow("whole") << "" << 0;
+    QTest::newRow("an entry of an unknown shape") << "{\"kind\":\"tap\",\"at\":1}" << 1;
+    QTest::newRow("an entry of a newer version") << "newer" << 1;
+    QTest::newRow("cut short inside the last entry") << "cut" << 1;
+    QTest::newRow("a store of a newer version") << "store" << 1;
+}
+
+void TestControllerFaults::damagedStoredQueue()
+{
+    QFETCH(QString, damage);
+    QFETCH(int, unread);
+    Station s;
+    const QueuedAction good = s.storedTap(0);
+    const QueuedAction second = s.storedTap(1);
+    QString text;
+    if (damage.isEmpty()) {
+        text = encodePending({good, second});
+    } else if (damage == u"newer") {
+        QJsonArray entries = QJsonDocument::fromJson(encodePending({good, second}).toUtf8()).array();
+        QJsonObject newer = entries.at(1).toObject();
+        newer.insert(QStringLiteral("version"), 2);
+        entries.replace(1, newer);
+        text = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    } else if (damage == u"cut") {
+        const QString whole = encodePending({good, second});
+        text = whole.left(whole.size() - 25);
+    } else if (damage == u"store") {
+        text = QStringLiteral("{\"version\":2,\"entries\":") + encodePending({good, second}) + QLatin1Char('}');
+    } else {
+        const QString whole = encodePending({good});
+        text = whole.left(whole.size() - 1) + QLatin1Char(',') + damage + QLatin1Char(']');
+    }
+    s.secure->values.insert(QStringLiteral("pendingTaps"), text);
+    if (unread > 0)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^KDS: the queue of waiting taps is unreadable: "));
+    KdsController &c = s.run();
+    // Every complete entry it understands is sent; what it does not is kept aside as it was.
+    waitForTask(c.refresh());
+    QVERIFY(c.pending().isEmpty());
+    const int sent = damage == u"store" ? 0 : (unread > 0 ? 1 : 2);
+    QCOMPARE(s.server->appliedEvents(s.device.id).size(), sent);
+    if (sent > 0)
+        QCOMPARE(s.serverDish(0), QStringLiteral("COOKING"));
+    if (unread == 0) {
+        QVERIFY(!s.secure->values.contains(QStringLiteral("pendingTapsAside1")));
+        QVERIFY(!c.message());
+        return;
+    }
+    QCOMPARE(s.secure->values.value(QStringLiteral("pendingTapsAside1")), text);
+    QCOMPARE(c.message(), std::optional<QString>(stringsFor(QStringLiteral("ru")).storedTapsAside(unread)));
+    // Later taps never write over what was kept aside.
+    s.server->front().stopListening();
+    waitForTask(c.markDish(*s.shown(c), s.shown(c)->items.at(1)));
+    QCOMPARE(s.stored().size(), 1);
+    QCOMPARE(s.secure->values.value(QStringLiteral("pendingTapsAside1")), text);
+    QVERIFY(s.server->front().resumeListening());
+    waitForTask(c.refresh());
+    QCOMPARE(s.secure->values.value(QStringLiteral("pendingTapsAside1")), text);
 }
 
 QTEST_GUILESS_MAIN(TestControllerFaults)

@@ -14,7 +14,8 @@ private slots:
     void stationLoadsAndGoesLive();
     void roleDecidesWhatIsFetched_data();
     void roleDecidesWhatIsFetched();
-    void eventBurstGivesOneRefresh();
+    void eventsRefresh_data();
+    void eventsRefresh();
     void lostChannelPollsFasterAndReconnects();
     void garbageEndsChannelWithoutMessage();
     void unreachableBeforeDeviceLoads();
@@ -74,8 +75,27 @@ void TestControllerRefresh::roleDecidesWhatIsFetched()
         QCOMPARE(c.board().preparing.size(), 1);
 }
 
-void TestControllerRefresh::eventBurstGivesOneRefresh()
+void TestControllerRefresh::eventsRefresh_data()
 {
+    QTest::addColumn<int>("events");
+    QTest::addColumn<int>("apart");
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    // The first event after a quiet spell refreshes at once; the rest of a burst gives one refresh a
+    // debounce after its last event; never two refreshes within a debounce; a burst that never ends
+    // is still refreshed once a second.
+    QTest::newRow("one event") << 1 << 0 << 1 << 1;
+    QTest::newRow("three events 100 ms apart") << 3 << 100 << 2 << 2;
+    QTest::newRow("ten events 20 ms apart") << 10 << 20 << 2 << 2;
+    QTest::newRow("2.5 s of events 50 ms apart") << 50 << 50 << 4 << 5;
+}
+
+void TestControllerRefresh::eventsRefresh()
+{
+    QFETCH(int, events);
+    QFETCH(int, apart);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
     ServerFixture f;
     f.pair(f.server->bindStation(f.server->demo().hotStationId));
     KdsControllerOptions options = ServerFixture::quick();
@@ -83,20 +103,49 @@ void TestControllerRefresh::eventBurstGivesOneRefresh()
     KdsController &c = f.build(std::move(options));
     f.start();
     QTRY_VERIFY_WITH_TIMEOUT(c.live(), 5000);
+    QTest::qWait(400); // a quiet spell
     const int before = f.requestsTo(QStringLiteral("/tasks"));
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < 3; ++i) {
+    // When each refresh reached the server, sampled every few milliseconds.
+    QList<qint64> refreshes;
+    const auto sample = [&] {
+        while (f.requestsTo(QStringLiteral("/tasks")) - before > refreshes.size())
+            refreshes.append(clock.elapsed());
+    };
+    qint64 lastEvent = 0;
+    for (int i = 0; i < events; ++i) {
+        if (i > 0) {
+            const qint64 due = qint64(i) * apart;
+            while (clock.elapsed() < due) {
+                QTest::qWait(2);
+                sample();
+            }
+        }
+        lastEvent = clock.elapsed();
         f.server->pushLiveEvent(f.device.id);
-        if (i < 2)
-            QTest::qWait(100);
     }
-    const qint64 lastEvent = clock.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo(QStringLiteral("/tasks")), before + 1, 3000);
-    const qint64 refreshedAfter = clock.elapsed() - lastEvent;
-    QVERIFY2(refreshedAfter >= 280, qPrintable(QString::number(refreshedAfter)));
-    QTest::qWait(500);
-    QCOMPARE(f.requestsTo(QStringLiteral("/tasks")), before + 1);
+    const qint64 end = lastEvent + 800;
+    while (clock.elapsed() < end) {
+        QTest::qWait(2);
+        sample();
+    }
+    const QString seen = [&] {
+        QStringList times;
+        for (const qint64 at : refreshes)
+            times.append(QString::number(at));
+        return times.join(u' ');
+    }();
+    QVERIFY2(refreshes.size() >= fewest && refreshes.size() <= most, qPrintable(seen));
+    // At once: well under the debounce after the first event.
+    QVERIFY2(refreshes.first() < 150, qPrintable(seen));
+    for (qsizetype i = 1; i < refreshes.size(); ++i) {
+        QVERIFY2(refreshes.at(i) - refreshes.at(i - 1) >= 250, qPrintable(seen));
+        QVERIFY2(refreshes.at(i) - refreshes.at(i - 1) <= 1150, qPrintable(seen));
+    }
+    // The last one comes a debounce after the burst's last event, so nothing of it is missed.
+    if (events > 1)
+        QVERIFY2(refreshes.last() >= lastEvent + 250, qPrintable(seen));
 }
 
 void TestControllerRefresh::lostChannelPollsFasterAndReconnects()

@@ -6,6 +6,8 @@
 // every kill.
 #include "server_fixture.h"
 
+using devserver::FaultRule;
+
 #include "app/state/secure_store.h"
 
 #include <QJsonArray>
@@ -93,6 +95,7 @@ void TestCrashSafety::killedDriverLosesNothing()
     int killedOnShown = 0;
     int unreadable = 0;
     int refused = 0;
+    int killedWhileHanging = 0;
     bool finished = false;
     for (int round = 0; !finished && round < kills * 3; ++round) {
         const bool last = killed >= kills;
@@ -113,9 +116,17 @@ void TestCrashSafety::killedDriverLosesNothing()
             QVERIFY2(run.done, "the last run did not finish its work");
             finished = true;
         } else {
-            // Work for a while; sometimes the server goes away meanwhile; then a kill without warning,
-            // in every third run the moment a tap shows.
+            // Work for a while; sometimes the server goes away meanwhile, or takes every send and
+            // replay and never answers; then a kill without warning, in every third run the moment a
+            // tap shows.
             run.killOnShown = random.bounded(3) == 0;
+            int hanging = -1;
+            if (random.bounded(4) == 0) {
+                FaultRule hang;
+                hang.action = FaultRule::Action::hang;
+                hang.method = "POST";
+                hanging = f.server->faults().addRule(hang);
+            }
             const int lifetime = 150 + int(random.bounded(650));
             const int outageAt = random.bounded(2) ? int(random.bounded(lifetime)) : -1;
             QElapsedTimer clock;
@@ -128,11 +139,15 @@ void TestCrashSafety::killedDriverLosesNothing()
             if (run.process.state() == QProcess::Running) {
                 ::kill(pid_t(run.process.processId()), SIGKILL);
                 ++killed;
+                killedWhileHanging += hanging >= 0 ? 1 : 0;
             } else if (run.killedOnShown) {
                 ++killed;
                 ++killedOnShown;
+                killedWhileHanging += hanging >= 0 ? 1 : 0;
             }
             run.process.waitForFinished(5000);
+            if (hanging >= 0)
+                f.server->faults().removeRule(hanging);
             run.collect();
         }
         accepted += run.accepted;
@@ -197,11 +212,13 @@ void TestCrashSafety::killedDriverLosesNothing()
     duplicated += int(appliedIds.size() - distinct.size());
     // Refused: taps the controller turned down before sending (nobody on the line yet after a restart
     // while the server was away), which the driver simply tries again.
+    qInfo("kills while every send hung: %d", killedWhileHanging);
     qInfo("kills %d (%d as a tap showed), accepted actions %lld, applied %lld, lost %d, duplicated %d, out of order %d, "
           "unreadable queues %d, refused %d; shown taps %lld, of them lost %d, duplicated %d, refused and told %lld",
           killed, killedOnShown, qlonglong(accepted.size()), qlonglong(appliedIds.size()), lost, duplicated, outOfOrder,
           unreadable, refused, qlonglong(shown.size()), shownLost, shownDuplicated, qlonglong(told.size()));
     QVERIFY(killed >= kills);
+    QVERIFY(killedWhileHanging > 0);
     QVERIFY(killedOnShown > 0);
     QVERIFY(shown.size() > 0);
     QCOMPARE(shownLost, 0);

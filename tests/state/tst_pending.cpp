@@ -72,6 +72,8 @@ private slots:
     void storedFormRoundTrip();
     void storedFormRejectsBadInput_data();
     void storedFormRejectsBadInput();
+    void storedFormReadEntryByEntry_data();
+    void storedFormReadEntryByEntry();
 };
 
 void TestPending::nothingPendingGivesServerQueue()
@@ -218,6 +220,42 @@ void TestPending::storedFormRejectsBadInput()
 {
     QFETCH(QString, text);
     QVERIFY_THROWS_EXCEPTION(PendingFormatError, decodePending(text));
+}
+
+void TestPending::storedFormReadEntryByEntry_data()
+{
+    const QString a = QStringLiteral("{\"taskId\":\"a\",\"step\":\"pause\",\"body\":{\"clientEventId\":\"1\"}}");
+    const QString b = QStringLiteral("{\"taskId\":\"b\",\"step\":\"items/x/start\",\"body\":{\"note\":\"a ], \\\" {\"}}");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("tasks");
+    QTest::addColumn<int>("unread");
+    QTest::newRow("empty") << "" << QStringList() << 0;
+    QTest::newRow("empty array") << " [ ] " << QStringList() << 0;
+    QTest::newRow("whole, with brackets and quotes inside texts") << "[" + a + "," + b + "]" << QStringList{"a", "b"} << 0;
+    QTest::newRow("an unknown shape between good ones") << "[" + a + ",{\"x\":[1,{}]}," + b + "]" << QStringList{"a", "b"} << 1;
+    QTest::newRow("a scalar entry") << "[" + a + ",7]" << QStringList{"a"} << 1;
+    QTest::newRow("an entry of a newer version") << "[" + a + ",{\"version\":2,\"taskId\":\"c\",\"step\":\"pause\",\"body\":{}}]" << QStringList{"a"} << 1;
+    QTest::newRow("an entry of this version") << "[{\"version\":1,\"taskId\":\"c\",\"step\":\"pause\",\"body\":{}}]" << QStringList{"c"} << 0;
+    QTest::newRow("cut inside the second entry") << "[" + a + "," + b.left(30) << QStringList{"a"} << 1;
+    QTest::newRow("cut after a whole entry") << "[" + a << QStringList{"a"} << 0;
+    QTest::newRow("cut inside a text") << "[" + a + ",{\"taskId\":\"b" << QStringList{"a"} << 1;
+    QTest::newRow("a stray closing mark") << "[" + a + ",}" << QStringList{"a"} << 1;
+    QTest::newRow("not an array") << "{\"version\":2,\"entries\":[" + a + "]}" << QStringList() << 1;
+    QTest::newRow("not JSON at all") << "garbage" << QStringList() << 1;
+    QTest::newRow("something after the array") << "[" + a + "]x" << QStringList{"a"} << 1;
+}
+
+void TestPending::storedFormReadEntryByEntry()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, tasks);
+    QFETCH(int, unread);
+    const StoredPending read = readPending(text);
+    QStringList got;
+    for (const QueuedAction &action : read.actions)
+        got.append(action.taskId);
+    QCOMPARE(got, tasks);
+    QCOMPARE(read.unread, qsizetype(unread));
 }
 
 QTEST_GUILESS_MAIN(TestPending)

@@ -158,6 +158,69 @@ private slots:
         QCOMPARE(requests(*f.server, "POST", QStringLiteral("/ready-for-pickup")), 1);
     }
 
+    // The assembly point run by the keys of the key map alone: an order by its place, the next
+    // and previous ones, every line ticked with the arrows and the tick key, the order marked
+    // ready, and the focus going on to the next order once it leaves; the order menu and back.
+    void keyMapService()
+    {
+        UiFixture f;
+        QList<devserver::SeededOrder> orders;
+        for (int i = 0; i < 3; ++i) {
+            orders.append(seedAssemblyOrder(*f.server, {QStringLiteral("Плов"), QStringLiteral("Цезарь с курицей")}, 9 - i));
+            finishStations(*f.server, orders.last());
+        }
+        KdsController &c = openAssembly(f, orders.first().orderId);
+        auto *model = f.window()->findChild<AssemblyModel *>();
+        QVERIFY(model);
+        QTRY_COMPARE(model->focusCards().size(), 3);
+        QStringList cards;
+        QList<QStringList> lines;
+        for (const FocusCard &card : model->focusCards()) {
+            cards.append(card.key);
+            lines.append(card.controls);
+        }
+        QCOMPARE(lines.at(0).size(), 2);
+        const auto focused = [&f] {
+            QQuickItem *item = f.window()->activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+
+        QTest::keyClick(f.window(), Qt::Key_2);
+        QTRY_COMPARE(focused(), lines.at(1).at(0));
+        QVERIFY(f.waitFor(QStringLiteral("place-") + cards.at(2).mid(6)));
+        QCOMPARE(f.text(QStringLiteral("place-") + cards.at(2).mid(6)), QStringLiteral("3"));
+        QTest::keyClick(f.window(), Qt::Key_F1);
+        QTRY_COMPARE(focused(), lines.at(0).at(0));
+        QTest::keyClick(f.window(), Qt::Key_F2);
+        QTRY_COMPARE(focused(), lines.at(1).at(0));
+        QTest::keyClick(f.window(), Qt::Key_F1);
+        QTRY_COMPARE(focused(), lines.at(0).at(0));
+
+        // Tick both lines: the tick key, Down to the next line, the tick key.
+        const QString id = cards.at(0).mid(6);
+        QTest::keyClick(f.window(), Qt::Key_F3);
+        QTRY_VERIFY(shownOrder(c, id) && shownOrder(c, id)->items.at(0).checked);
+        f.settle();
+        QTest::keyClick(f.window(), Qt::Key_Down);
+        QTRY_COMPARE(focused(), lines.at(0).at(1));
+        QTest::keyClick(f.window(), Qt::Key_F3);
+        QTRY_VERIFY(shownOrder(c, id) && shownOrder(c, id)->items.at(1).checked);
+        QTRY_VERIFY(f.item(QStringLiteral("readyForPickup-") + id)->isEnabled());
+
+        // The order menu, and back to the line when it closes.
+        QTest::keyClick(f.window(), Qt::Key_F5);
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu")));
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu"), false));
+        QTRY_COMPARE(focused(), lines.at(0).at(1));
+
+        // Ready: the order leaves and the focus goes on to the next one.
+        QTest::keyClick(f.window(), Qt::Key_F6);
+        QTRY_COMPARE(requests(*f.server, "POST", QStringLiteral("/ready-for-pickup")), 1);
+        QVERIFY(f.waitFor(cards.at(0), false));
+        QTRY_COMPARE(focused(), lines.at(1).at(0));
+    }
+
     // The menu starts the assembly (then no longer offers it) and asks a finished station to remake
     // its part with the cause as the reason.
     void startAndRemake()

@@ -118,7 +118,9 @@ private slots:
             return std::nullopt;
         };
         QTemporaryDir folder;
-        services.installer = std::make_shared<const WindowsUpdateInstaller>(folder.path(), folder.path());
+        // A way to start installers of its own: the Linux program offers none of the release's.
+        services.installer = std::make_shared<const WindowsUpdateInstaller>(
+            folder.path(), folder.path(), [](const QString &, const QStringList &, const QString &) { return true; });
         f.ui->screen().setUpdate(nullptr);
         f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
         f.ui->screen().setUpdate(f.update.get());

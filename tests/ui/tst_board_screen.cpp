@@ -6,6 +6,8 @@
 #include "ui_fixture.h"
 
 #include "kit/i18n/kelmar_language.h"
+#include "kit/theme/network_theme.h"
+#include "devserver/network_logo.h"
 
 #include <QFontMetricsF>
 #include <QJsonArray>
@@ -133,6 +135,32 @@ private slots:
         QVERIFY(numbersIn(f, QStringLiteral("readyColumn")).isEmpty());
         QVERIFY(f.isShown(QStringLiteral("numberOnReceipt")));
         QVERIFY(!f.isShown(QStringLiteral("connection")));
+    }
+
+    // The header shows the logo of the network's theme (fetched from the server and stored with
+    // the theme), the branch's letter while the theme has none.
+    void networkLogo()
+    {
+        UiFixture f;
+        openBoard(f);
+        QVERIFY(f.isShown(QStringLiteral("boardLetter")));
+        QVERIFY(!f.isShown(QStringLiteral("boardLogo")));
+
+        NetworkTheme theme;
+        theme.companyId = f.server->demo().companyId;
+        theme.logoUrl = f.server->base() + devserver::NetworkLogo::path();
+        theme.version = QStringLiteral("board|logo");
+        waitForTask(f.networkTheme->apply(theme));
+        QVERIFY(f.networkTheme->hasLogo());
+        QVERIFY(f.waitFor(QStringLiteral("boardLogo")));
+        QVERIFY(!f.isShown(QStringLiteral("boardLetter")));
+        const QQuickItem *image = f.item(QStringLiteral("networkLogoImage"));
+        QVERIFY(image && UiFixture::shown(image));
+        QTRY_VERIFY(image->property("paintedWidth").toDouble() > 0);
+
+        f.networkTheme->reset();
+        QVERIFY(f.waitFor(QStringLiteral("boardLetter")));
+        QVERIFY(!f.isShown(QStringLiteral("boardLogo")));
     }
 
     // Nothing but the settings button takes a touch.

@@ -136,6 +136,78 @@ private slots:
         QTRY_VERIFY(inView());
         QVERIFY(f.waitFor(QStringLiteral("moreBelow"), false));
     }
+
+    // After a swipe up to the end of the place page, the first tap on "Подключить" binds. The
+    // swipe begins where the button comes to rest, so a finger's tap on it follows a press at that
+    // spot within the double-click time: Qt made a double click of it and dropped its release, and
+    // the tap was lost (the next one bound). By touch and by mouse.
+    void tapAfterSwipeBinds_data()
+    {
+        QTest::addColumn<bool>("byTouch");
+        QTest::newRow("touch") << true;
+        QTest::newRow("mouse") << false;
+    }
+
+    void tapAfterSwipeBinds()
+    {
+        QFETCH(bool, byTouch);
+        UiFixture f;
+        f.open({1280, 720}, UiFixture::quick(), false, f.server->base());
+        f.directory->setProbeUrl(f.server->origin().toString() + QStringLiteral("/generate_204"));
+        f.start();
+        QVERIFY(f.waitFor(QStringLiteral("phoneField"), true, 15000));
+        QVERIFY(typeInto(f, QStringLiteral("phoneField"), f.server->adminPhone()));
+        QVERIFY(typeInto(f, QStringLiteral("passwordField"), f.server->demo().adminPassword));
+        QVERIFY(f.tap(QStringLiteral("signInButton")));
+        const QString tile = QStringLiteral("bindOption-KDS_STATION:") + f.server->demo().hotStationId;
+        QVERIFY(f.waitFor(tile, true, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.isShown(QStringLiteral("bindLoading")), 10000);
+        f.settle();
+        QVERIFY(f.tap(tile));
+        QTRY_VERIFY(f.item(tile)->property("chosen").toBool());
+        f.settle();
+
+        QQuickItem *button = f.item(QStringLiteral("bindButton"));
+        const auto inView = [&f, button] {
+            const QRectF area = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            return area.bottom() <= f.window()->height();
+        };
+        QVERIFY2(!inView(), "the page must scroll for this test");
+        // A quick swipe up by a finger (or a mouse drag) from just above where the button will
+        // stand, let go at speed.
+        static QPointingDevice *touchScreen = QTest::createTouchDevice();
+        const QPoint from = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint()
+                            - QPoint(0, 250);
+        if (byTouch)
+            QTest::touchEvent(f.window(), touchScreen).press(0, from, f.window());
+        else
+            QTest::mousePress(f.window(), Qt::LeftButton, Qt::NoModifier, from);
+        QPoint at = from;
+        for (int step = 0; step < 8; ++step) {
+            QTest::qWait(8);
+            at -= QPoint(0, 60);
+            if (byTouch)
+                QTest::touchEvent(f.window(), touchScreen).move(0, at, f.window());
+            else
+                QTest::mouseMove(f.window(), at);
+        }
+        if (byTouch)
+            QTest::touchEvent(f.window(), touchScreen).release(0, at, f.window());
+        else
+            QTest::mouseRelease(f.window(), Qt::LeftButton, Qt::NoModifier, at);
+        // The cook sees the button at the end of the page and taps it once.
+        QTRY_VERIFY(inView());
+        QTest::qWait(150);
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        if (byTouch) {
+            QTest::touchEvent(f.window(), touchScreen).press(0, centre, f.window());
+            QTest::qWait(80);
+            QTest::touchEvent(f.window(), touchScreen).release(0, centre, f.window());
+        } else {
+            QTest::mouseClick(f.window(), Qt::LeftButton, Qt::NoModifier, centre);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->device().has_value(), 5000);
+    }
 };
 
 QTEST_MAIN(TestPairingJourney)

@@ -3,7 +3,11 @@
 #include "app/entry/scene_backend.h"
 
 #include <QQuickWindow>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 Q_DECLARE_METATYPE(HardwareDrawing)
 Q_DECLARE_METATYPE(SceneBackend)
@@ -154,6 +158,69 @@ private slots:
         const SceneBackendChoice chosen = applySceneBackend(QStringLiteral("software"));
         QCOMPARE(chosen.backend, SceneBackend::software);
         QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+    }
+
+    void failureMessages_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("failure");
+        QTest::newRow("pipeline state") << "Failed to build graphics pipeline state" << true;
+        QTest::newRow("Direct3D shader") << "HLSL shader compilation failed: <anonymous>:3:45: E5000: syntax error" << true;
+        QTest::newRow("no graphics interface") << "Failed to create RHI (backend 2)" << true;
+        QTest::newRow("a QML warning") << "qrc:/KdsApp.qml:12: TypeError: Cannot read property" << false;
+        QTest::newRow("a font") << "Failed to load font Inter" << false;
+        QTest::newRow("the program's own line") << "KDS: the hardware path cannot draw (HLSL shader compilation failed)" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void failureMessages()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, failure);
+        QCOMPARE(isHardwareDrawingFailure(message), failure);
+    }
+
+    // The failure is seen from the render thread, reported once on the window's thread, and written
+    // once however many frames repeat it; other messages pass. Last: the watch stays for the process.
+    void watchSeesTheFirstFailureOnce()
+    {
+        static QtMessageHandler original = nullptr;
+        static std::atomic<int> written{0};
+        static std::atomic<int> others{0};
+        original = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (isHardwareDrawingFailure(message))
+                ++written;
+            else if (message.contains(QLatin1String("something else")))
+                ++others;
+            else if (original)
+                original(type, context, message);
+        });
+        QQuickWindow window;
+        int calls = 0;
+        QString seen;
+        QThread *thread = nullptr;
+        watchHardwareDrawing(window, [&](const QString &reason) {
+            ++calls;
+            seen = reason;
+            QCOMPARE(QThread::currentThread(), window.thread());
+            thread = QThread::currentThread();
+        });
+        QVERIFY(!hardwareDrawingFailed());
+        std::thread render([] {
+            for (int i = 0; i < 200; ++i)
+                qWarning("Failed to build graphics pipeline state");
+            qWarning("something else");
+        });
+        render.join();
+        QVERIFY(hardwareDrawingFailed());
+        QTRY_COMPARE(calls, 1);
+        QVERIFY(seen.contains(QLatin1String("pipeline")));
+        QCOMPARE(thread, window.thread());
+        QTest::qWait(50);
+        QCOMPARE(calls, 1);
+        QCOMPARE(written.load(), 1);
+        QCOMPARE(others.load(), 1);
+        qInstallMessageHandler(original);
     }
 };
 

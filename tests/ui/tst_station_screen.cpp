@@ -853,6 +853,57 @@ private slots:
         QVERIFY(f.isShown(QStringLiteral("closeMenu")));
     }
 
+    // The voice sheet's switches are drawn in the kit's colours: on, the track is the action
+    // colour; off, it is not. In the light and the dark look, read from the window's picture.
+    void voiceSwitchColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void voiceSwitchColours()
+    {
+        QFETCH(bool, dark);
+        UiFixture f;
+        openBarMenu(f);
+        f.theme->choose(dark ? KelmarThemeMode::dark : KelmarThemeMode::light);
+        QVERIFY(f.waitFor(QStringLiteral("menuVoice")));
+        QVERIFY(f.tap(QStringLiteral("menuVoice")));
+        QVERIFY(f.waitFor(QStringLiteral("closeVoice")));
+        QTest::qWait(300); // the cross-fade of the change of mode
+        const QColor action = f.ui->style().action();
+        // The track's colour beside the knob (which stands at the end the switch's state says).
+        const auto track = [&f](const QString &name) {
+            f.settle();
+            QQuickItem *control = f.item(name);
+            auto *indicator = control->property("indicator").value<QQuickItem *>();
+            if (!indicator)
+                return QColor();
+            const bool on = control->property("checked").toBool();
+            const QRectF area = indicator->mapRectToScene(QRectF(0, 0, indicator->width(), indicator->height()));
+            const QPointF at(on ? area.left() + 8 : area.right() - 8, area.center().y());
+            const QImage image = f.window()->grabWindow();
+            const qreal dpr = image.devicePixelRatio();
+            return image.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+                   && std::abs(a.blue() - b.blue()) <= 3;
+        };
+        QVERIFY(f.item(QStringLiteral("voiceOnHere"))->property("checked").toBool());
+        QVERIFY(!f.item(QStringLiteral("voiceQuiet"))->property("checked").toBool());
+        const QColor on = track(QStringLiteral("voiceOnHere"));
+        QVERIFY2(near(on, action), qPrintable(on.name() + QStringLiteral(" is not ") + action.name()));
+        const QColor off = track(QStringLiteral("voiceQuiet"));
+        QVERIFY2(!near(off, action), qPrintable(off.name()));
+        QVERIFY(f.tap(QStringLiteral("voiceQuiet")));
+        QTRY_VERIFY(f.item(QStringLiteral("voiceQuiet"))->property("checked").toBool());
+        QTest::qWait(200); // the knob's slide
+        const QColor quiet = track(QStringLiteral("voiceQuiet"));
+        QVERIFY2(near(quiet, action), qPrintable(quiet.name() + QStringLiteral(" is not ") + action.name()));
+    }
+
     void aboutAndAccountDeletion()
     {
         UiFixture f;
@@ -1027,7 +1078,9 @@ private slots:
             return std::nullopt;
         };
         QTemporaryDir folder;
-        services.installer = std::make_shared<const WindowsUpdateInstaller>(folder.path(), folder.path());
+        // A way to start installers of its own: the Linux program offers none of the release's.
+        services.installer = std::make_shared<const WindowsUpdateInstaller>(
+            folder.path(), folder.path(), [](const QString &, const QStringList &, const QString &) { return true; });
         f.ui->screen().setUpdate(nullptr);
         f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
         f.ui->screen().setUpdate(f.update.get());
@@ -1140,6 +1193,255 @@ private slots:
         QVERIFY(f.waitFor(QStringLiteral("closeCardMenu")));
         QTest::keyClick(f.window(), Qt::Key_Escape);
         QVERIFY(f.waitFor(QStringLiteral("closeCardMenu"), false));
+    }
+
+    // The station run by the keys of the key map alone: a card by its place, the next one, a bump
+    // of a whole card (and the focus going on to the next card once it leaves), undo, the card
+    // menu and back, a dish by Enter and Select, the dishes view and back.
+    void keyMapService()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        for (int i = 0; i < 4; ++i)
+            f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов"), QStringLiteral("Манты")}, 10 - i));
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        QTRY_COMPARE(c.queue().active.size(), 4);
+        QTRY_COMPARE(f.station()->focusCards().size(), 4);
+        // The cards and their dishes in the order shown.
+        QStringList tasks;
+        QList<QStringList> dishes;
+        for (const FocusCard &card : f.station()->focusCards()) {
+            tasks.append(card.key.mid(5));
+            dishes.append(card.controls);
+        }
+        QCOMPARE(dishes.at(1).size(), 2);
+        QVERIFY(f.waitFor(dishes.at(0).at(0)));
+        const auto focused = [&f] {
+            QQuickItem *item = f.window()->activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+        QVERIFY(!f.isShown(QStringLiteral("place-") + tasks.at(0)));
+
+        // The first key focuses the first card and shows every card's place.
+        QTest::keyClick(f.window(), Qt::Key_F2);
+        QTRY_COMPARE(focused(), dishes.at(0).at(0));
+        QVERIFY(f.waitFor(QStringLiteral("place-") + tasks.at(0)));
+        QCOMPARE(f.text(QStringLiteral("place-") + tasks.at(1)), QStringLiteral("2"));
+        QTest::keyClick(f.window(), Qt::Key_F2);
+        QTRY_COMPARE(focused(), dishes.at(1).at(0));
+        QTest::keyClick(f.window(), Qt::Key_F1);
+        QTRY_COMPARE(focused(), dishes.at(0).at(0));
+        QTest::keyClick(f.window(), Qt::Key_3);
+        QTRY_COMPARE(focused(), dishes.at(2).at(0));
+        QTest::keyClick(f.window(), Qt::Key_2);
+        QTRY_COMPARE(focused(), dishes.at(1).at(0));
+
+        // A bump starts both dishes of the card, one after the other; a second one readies them
+        // and the card leaves: the focus goes on to the next card.
+        QTest::keyClick(f.window(), Qt::Key_F3);
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 2);
+        QTRY_COMPARE(serverTaskStatus(*f.server, tasks.at(1)), QStringLiteral("COOKING"));
+        QTest::keyClick(f.window(), Qt::Key_F3);
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/ready")), 2);
+        QTRY_VERIFY(!f.station()->showsCard(tasks.at(1)));
+        QTRY_COMPARE(focused(), dishes.at(2).at(0));
+
+        // Undo brings the card back; the focus stays where the cook is.
+        QTest::keyClick(f.window(), Qt::Key_F4);
+        QTRY_VERIFY(f.station()->showsCard(tasks.at(1)));
+        QTRY_VERIFY(f.isShown(dishes.at(1).at(1)));
+        QCOMPARE(focused(), dishes.at(2).at(0));
+
+        // The card menu, and back to the same dish when it closes.
+        QTest::keyClick(f.window(), Qt::Key_F5);
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu")));
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitFor(QStringLiteral("closeCardMenu"), false));
+        QTRY_COMPARE(focused(), dishes.at(2).at(0));
+
+        // Enter and Select tap the focused dish: it starts, then it is ready and the focus goes on
+        // to the card's next dish.
+        const int starts = posts(*f.server, QStringLiteral("/start"));
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), starts + 1);
+        QTRY_COMPARE(f.text(QStringLiteral("chip-") + dishes.at(2).at(0).mid(5)), QStringLiteral("Готовится"));
+        QTRY_COMPARE(serverTaskStatus(*f.server, tasks.at(2)), QStringLiteral("COOKING"));
+        QTest::qWait(400);
+        QTRY_COMPARE(f.text(QStringLiteral("chip-") + dishes.at(2).at(0).mid(5)), QStringLiteral("Готовится"));
+        QTest::keyClick(f.window(), Qt::Key_Select);
+        QTRY_COMPARE(focused(), dishes.at(2).at(1));
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/ready")), 3);
+
+        // The dishes view and back, the focus on the first row of each.
+        QTest::keyClick(f.window(), Qt::Key_F6);
+        QTRY_COMPARE(f.station()->mode(), int(StationModel::Dishes));
+        QTRY_VERIFY(focused().startsWith(QStringLiteral("row-")));
+        QTest::keyClick(f.window(), Qt::Key_F6);
+        QTRY_COMPARE(f.station()->mode(), int(StationModel::Orders));
+        QTRY_COMPARE(focused(), f.station()->focusCards().first().controls.first());
+    }
+
+    // The focus is never lost: a card that leaves under it hands it to the next card, undo from the
+    // top bar gives it back to the card the cook was at, and arrows at the row's edge scroll the
+    // focused card into view with Enter still working.
+    void focusIsKept()
+    {
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        for (int i = 0; i < 12; ++i)
+            f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}, 20 - i));
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open();
+        QTRY_COMPARE(c.queue().active.size(), 12);
+        QTRY_COMPARE(f.station()->focusCards().size(), 12);
+        QStringList dishes;
+        QStringList tasks;
+        for (const FocusCard &card : f.station()->focusCards()) {
+            tasks.append(card.key.mid(5));
+            dishes.append(card.controls.first());
+        }
+        QVERIFY(f.waitFor(dishes.first()));
+        const auto focused = [&f] {
+            QQuickItem *item = f.window()->activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+        QQuickItem *row = f.item(QStringLiteral("cardRow"));
+        const auto inView = [&f, row] {
+            QQuickItem *item = f.window()->activeFocusItem();
+            if (!item)
+                return false;
+            const QRectF r = item->mapRectToItem(row, QRectF(0, 0, item->width(), item->height()));
+            return r.left() >= -0.5 && r.right() <= row->width() + 0.5;
+        };
+
+        // A one-dish card started and readied by Enter leaves; the focus goes to the next card.
+        f.item(dishes.at(0))->forceActiveFocus();
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTRY_COMPARE(f.text(QStringLiteral("chip-") + dishes.at(0).mid(5)), QStringLiteral("Готовится"));
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTRY_VERIFY(!f.station()->showsCard(tasks.at(0)));
+        QTRY_COMPARE(focused(), dishes.at(1));
+
+        // Undo from the top bar: the button turns off and the focus goes back to the card.
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTRY_COMPARE(f.text(QStringLiteral("chip-") + dishes.at(1).mid(5)), QStringLiteral("Готовится"));
+        QQuickItem *undo = f.item(QStringLiteral("undoLast"));
+        QTRY_VERIFY(undo->isEnabled());
+        undo->forceActiveFocus();
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTRY_COMPARE(f.text(QStringLiteral("chip-") + dishes.at(1).mid(5)), QStringLiteral("Ждёт"));
+        QTRY_COMPARE(focused(), dishes.at(1));
+
+        // Right along the whole row: every card the focus reaches is scrolled into view.
+        for (int i = 2; i < 12; ++i) {
+            QTest::keyClick(f.window(), Qt::Key_Right);
+            QTRY_COMPARE(focused(), dishes.at(i));
+            QTRY_VERIFY2(inView(), qPrintable(dishes.at(i)));
+        }
+        const int starts = posts(*f.server, QStringLiteral("/start"));
+        QTest::keyClick(f.window(), Qt::Key_Return);
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), starts + 1);
+        for (int i = 10; i >= 1; --i) {
+            QTest::keyClick(f.window(), Qt::Key_Left);
+            QTRY_COMPARE(focused(), dishes.at(i));
+            QTRY_VERIFY2(inView(), qPrintable(dishes.at(i)));
+        }
+    }
+
+    // A sheet taller than the window scrolls with Page Up and Page Down and with Ctrl and the
+    // arrows, whichever of its controls has the focus; the page under it stays.
+    void sheetScrollsByKeys()
+    {
+        UiFixture f;
+        for (int i = 0; i < 12; ++i)
+            f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")}));
+        KdsController &c = openBarMenu(f);
+        Q_UNUSED(c);
+        f.window()->resize(900, 600);
+        QVERIFY(f.waitFor(QStringLiteral("menuDone")));
+        QQuickItem *close = f.item(QStringLiteral("closeMenu"));
+        QVERIFY(close);
+        // The sheet's scrolling frame: the Flickable the close button is in.
+        QQuickItem *frame = close->parentItem();
+        while (frame && !frame->inherits("QQuickFlickable"))
+            frame = frame->parentItem();
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->property("contentHeight").toDouble() > frame->height() + 100);
+        QQuickItem *row = f.item(QStringLiteral("cardRow"));
+        const double rowAt = row->property("contentX").toDouble();
+        for (const char *key : {"closeMenu", "menuDone"}) {
+            frame->setProperty("contentY", 0.0);
+            f.item(QLatin1String(key))->forceActiveFocus();
+            QTRY_VERIFY(f.item(QLatin1String(key))->hasActiveFocus());
+            // The focused control is scrolled into view first: start from where that left it.
+            const double start = frame->property("contentY").toDouble();
+            if (start > 0) {
+                QTest::keyClick(f.window(), Qt::Key_PageUp);
+                QTRY_COMPARE(frame->property("contentY").toDouble(), 0.0);
+            }
+            QTest::keyClick(f.window(), Qt::Key_PageDown);
+            QTRY_VERIFY2(frame->property("contentY").toDouble() > 100, key);
+            const double paged = frame->property("contentY").toDouble();
+            QTest::keyClick(f.window(), Qt::Key_Up, Qt::ControlModifier);
+            QTRY_COMPARE(frame->property("contentY").toDouble(), paged - 50);
+            QTest::keyClick(f.window(), Qt::Key_PageUp);
+            QTRY_COMPARE(frame->property("contentY").toDouble(), 0.0);
+            QTest::keyClick(f.window(), Qt::Key_Down, Qt::ControlModifier);
+            QTRY_COMPARE(frame->property("contentY").toDouble(), 50.0);
+        }
+        QCOMPARE(row->property("contentX").toDouble(), rowAt);
+    }
+
+    // Every control of a sheet the Tab key reaches shows a focus ring 2 wide: the screen menu,
+    // the voice sheet with its switches and slider, the stop list with its search field.
+    void focusRingInSheets()
+    {
+        UiFixture f;
+        KdsController &c = openBarMenu(f);
+        Q_UNUSED(c);
+        QVERIFY(f.waitFor(QStringLiteral("menuDone")));
+        // The ring of the focused control: its own "focusRing", or a text field's 2-wide border.
+        const auto ringShown = [](QQuickItem *item) {
+            std::function<bool(QQuickItem *)> walk = [&](QQuickItem *i) {
+                if (i->objectName() == u"focusRing" && UiFixture::shown(i) && i->property("border").value<QObject *>()
+                    && i->property("border").value<QObject *>()->property("width").toDouble() >= 2)
+                    return true;
+                for (QQuickItem *child : i->childItems())
+                    if (walk(child))
+                        return true;
+                return false;
+            };
+            if (walk(item))
+                return true;
+            auto *background = item->property("background").value<QQuickItem *>();
+            return background && background->property("border").value<QObject *>()
+                && background->property("border").value<QObject *>()->property("width").toDouble() >= 2;
+        };
+        const auto tabThrough = [&](const char *sheet) {
+            QSet<QQuickItem *> seen;
+            for (int i = 0; i < 40; ++i) {
+                QTest::keyClick(f.window(), Qt::Key_Tab);
+                QTest::qWait(20);
+                QQuickItem *focus = f.window()->activeFocusItem();
+                QVERIFY2(focus, sheet);
+                if (seen.contains(focus))
+                    break;
+                seen.insert(focus);
+                QVERIFY2(ringShown(focus), qPrintable(QLatin1String(sheet) + QStringLiteral(": ") + focus->objectName()
+                                                      + u' ' + QLatin1String(focus->metaObject()->className())));
+            }
+            QVERIFY2(seen.size() > 2, sheet);
+        };
+        tabThrough("screen menu");
+        QVERIFY(f.tap(QStringLiteral("menuVoice")));
+        QVERIFY(f.waitFor(QStringLiteral("voiceOnHere")));
+        tabThrough("voice");
+        QTest::keyClick(f.window(), Qt::Key_Escape);
+        QVERIFY(f.waitFor(QStringLiteral("voiceOnHere"), false));
+        QVERIFY(f.tap(QStringLiteral("menuStopList")));
+        QVERIFY(f.waitFor(QStringLiteral("stopSearch")));
+        tabThrough("stop list");
     }
 };
 

@@ -625,6 +625,42 @@ private slots:
         QCOMPARE(server->hits(kManifestPath), 0);
         QVERIFY(starts.isEmpty());
     }
+
+    // Where the system cannot run the release's installer (a Windows program: Linux here), it is
+    // never fetched nor offered, and one kept before (by another copy) is not offered either;
+    // the server's minimum version is still asked.
+    void installerOfAnotherSystem()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows runs the release's installer");
+#endif
+        serveRelease(installerBytes());
+        keepEarlier(installerBytes());
+        const WindowsUpdateInstaller platform(base->path(), temporary->path());
+        QVERIFY(!platform.runsHere());
+        QVERIFY(installer()->runsHere());
+        KelmarUpdateServices services;
+        services.send = [this](PinnedRequest request) { return client->send(std::move(request)); };
+        services.read = [this](const QString &key) -> std::optional<QString> { return settings.value(key); };
+        int versionAsks = 0;
+        services.fetchVersion = [&versionAsks](std::chrono::milliseconds) -> QCoro::Task<std::optional<QJsonValue>> {
+            ++versionAsks;
+            co_return std::nullopt;
+        };
+        services.installer = std::make_shared<const WindowsUpdateInstaller>(platform);
+        KelmarUpdate update(KelmarAppInfo::load(), std::move(services), timings());
+        update.prepare();
+        QVERIFY(!update.launching());
+        QVERIFY(!update.kept());
+        QCOMPARE(update.state(), KelmarUpdate::None);
+        waitForTask(update.check());
+        waitForTask(update.installTask());
+        QCOMPARE(update.state(), KelmarUpdate::None);
+        QVERIFY(!update.kept());
+        QCOMPARE(server->hits(kInstallerPath), 0);
+        QCOMPARE(versionAsks, 1);
+        QVERIFY(starts.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestUpdateDownload)

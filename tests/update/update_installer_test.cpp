@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -363,10 +364,19 @@ private slots:
         QCOMPARE(WindowsUpdateInstaller().folder(QStringLiteral("kds")), base->path() + QStringLiteral("/Vemba/updates/kds"));
 
         qunsetenv("LOCALAPPDATA");
-        QCOMPARE(WindowsUpdateInstaller::defaultBase(), QDir::tempPath());
+#ifdef Q_OS_WIN
+        const QString fallback = QDir::tempPath();
+#else
+        // Elsewhere the user's own data folder: not the machine-wide temporary one every user and
+        // every copy of the program would share.
+        const QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        QVERIFY(!fallback.isEmpty());
+        QVERIFY(fallback != QDir::tempPath());
+#endif
+        QCOMPARE(WindowsUpdateInstaller::defaultBase(), fallback);
         const WindowsUpdateInstaller files;
-        QCOMPARE(files.folder(QStringLiteral("kds")), QDir::tempPath() + QStringLiteral("/Vemba/updates/kds"));
-        QCOMPARE(files.logFolder(), QDir::tempPath() + QStringLiteral("/Vemba/logs"));
+        QCOMPARE(files.folder(QStringLiteral("kds")), fallback + QStringLiteral("/Vemba/updates/kds"));
+        QCOMPARE(files.logFolder(), fallback + QStringLiteral("/Vemba/logs"));
         if (!saved.isEmpty())
             qputenv("LOCALAPPDATA", saved);
     }

@@ -226,6 +226,15 @@ TEST(keepsTheDisplayAwake)
     CHECK(keepDisplayAwake());
 }
 
+TEST(asksForARestartAfterACrashOrHang)
+{
+    // Wine keeps no restart list and restarts nothing: the registration itself is what it checks.
+    CHECK(registerRestartAfterFailure());
+    std::wstring commandLine = L"unread";
+    if (restartRegistered(&commandLine))
+        CHECK(commandLine.empty());
+}
+
 TEST(passesTheProcessArguments)
 {
     // ctest starts this program with its case names as arguments when asked; here with none, or

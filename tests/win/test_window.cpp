@@ -4,6 +4,7 @@
 #include "check.h"
 #include "registry_fixture.h"
 
+#include "win/host_startup.h"
 #include "win/host_window_text.h"
 #include "win/title_bar.h"
 #include "win/win32_window.h"
@@ -189,6 +190,13 @@ TEST(hostWindowFollowsTheDpiAndTheTheme)
     CHECK_EQ(Win32Window::liveCount(), 0);
     CHECK(!Win32Window::classRegistered());
     setDwmAttributeSetterForTesting(nullptr);
+}
+
+TEST(theManifestMakesThePerMonitorAwareness)
+{
+    // Version 2 on Windows 10; Wine knows only the first per-monitor awareness.
+    const ManifestDpi dpi = manifestDpiAwareness();
+    CHECK(dpi == ManifestDpi::perMonitorV2 || dpi == ManifestDpi::perMonitor);
 }
 
 TEST(noMinimumUnlessBothAreSet)

@@ -1,5 +1,7 @@
 #include "app/ui/assembly/assembly_model.h"
 
+#include <algorithm>
+
 #include "app/i18n/strings.h"
 #include "app/kitchen/clock.h"
 #include "app/state/kds_controller.h"
@@ -32,6 +34,8 @@ void AssemblyModel::redraw()
         cards.append(assemblyCardOf(order, now, s));
     const int countBefore = m_cards->rowCount();
     m_cards->sync(cards);
+    m_shown = std::move(cards);
+    m_focusBefore = focusHistory(m_focusBefore, focusCards());
 
     const QString countsBefore = m_countsText;
     const QString messageBefore = m_message;
@@ -98,4 +102,94 @@ AssemblyMenu *AssemblyModel::cardMenu(const QString &orderId)
 void AssemblyModel::follow()
 {
     redraw();
+}
+
+QList<FocusCard> AssemblyModel::focusCards() const
+{
+    QList<FocusCard> cards;
+    cards.reserve(m_shown.size());
+    for (const AssemblyCardView &view : m_shown) {
+        FocusCard card{view.key, {}};
+        for (const CheckLineView &line : view.lines)
+            if (!line.locked)
+                card.controls.append(line.key);
+        if (view.canMarkReady)
+            card.controls.append(view.readyKey);
+        if (card.controls.isEmpty())
+            card.controls.append(QStringLiteral("menu-") + view.orderId);
+        cards.append(card);
+    }
+    return cards;
+}
+
+namespace {
+
+QVariantMap targetMap(const FocusTarget &target)
+{
+    return {{QStringLiteral("row"), target.row}, {QStringLiteral("key"), target.key}};
+}
+
+} // namespace
+
+QVariantMap AssemblyModel::focusAfter(const QString &card, const QString &control) const
+{
+    return targetMap(focusSuccessor(m_focusBefore, focusCards(), card, control));
+}
+
+QVariantMap AssemblyModel::focusOf(int row) const
+{
+    return targetMap(firstControlOf(focusCards(), row));
+}
+
+QVariantMap AssemblyModel::keyAction(int action, int place, const QString &focusedCard, const QString &focusedControl,
+                                     double contentX, double viewWidth, double cardWidth, double spacing)
+{
+    if (!screen())
+        return {};
+    const KdsKeyMeaning meaning{KdsKeyAction(action), place};
+    const int rows = int(m_shown.size());
+    int focusedRow = -1;
+    for (int row = 0; row < rows; ++row)
+        if (m_shown.at(row).key == focusedCard)
+            focusedRow = row;
+    const ShownCards shown = shownCards(contentX, viewWidth, cardWidth, spacing, rows);
+    const KeyStep step = keyStep(meaning, focusedRow, rows, shown.first, shown.count);
+    const auto view = [this](const char *kind, int row) {
+        QVariantMap map = targetMap(firstControlOf(focusCards(), row));
+        map.insert(QStringLiteral("kind"), QLatin1String(kind));
+        map.insert(QStringLiteral("row"), row);
+        return map;
+    };
+    switch (step.kind) {
+    case KeyStep::Focus:
+        return view("focus", step.row);
+    case KeyStep::Page:
+        return view("page", step.row);
+    case KeyStep::Act: {
+        const AssemblyCardView &card = m_shown.at(step.row);
+        if (meaning.action == KdsKeyAction::Menu) {
+            QVariantMap map = view("menu", step.row);
+            map.insert(QStringLiteral("orderId"), card.orderId);
+            return map;
+        }
+        if (meaning.action == KdsKeyAction::Ready) {
+            readyForPickup(card.orderId);
+            return {};
+        }
+        // A tick of the focused line; with the focus elsewhere on the card, its first line.
+        for (const CheckLineView &line : card.lines)
+            if (line.key == focusedControl) {
+                tapLine(card.orderId, line.itemId);
+                return {};
+            }
+        return view("focus", step.row);
+    }
+    case KeyStep::Undo:
+        screen()->run(this, screen()->controller().undoLastTap());
+        return {};
+    case KeyStep::Mode:
+    case KeyStep::Nothing:
+        break;
+    }
+    return {};
 }

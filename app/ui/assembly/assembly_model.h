@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "app/ui/core/kds_screen.h"
+#include "app/ui/core/kds_focus.h"
 #include "app/ui/core/screen_follower.h"
 #include "app/ui/assembly/assembly_menu.h"
 
@@ -45,6 +47,20 @@ public:
     // The menu of a card (owned by the caller's engine), or null when the card is gone.
     Q_INVOKABLE AssemblyMenu *cardMenu(const QString &orderId);
 
+    // Where the focus goes once `control` of `card` is done or gone, and the first control of the
+    // card at a row: {row, key}, row -1 when nowhere.
+    Q_INVOKABLE QVariantMap focusAfter(const QString &card, const QString &control) const;
+    Q_INVOKABLE QVariantMap focusOf(int row) const;
+    // A key of the key map (KdsKeyAction and place) on the row of orders scrolled to `contentX`
+    // (cards `cardWidth` wide, `spacing` apart), the focus on `focusedControl` of `focusedCard`:
+    // does what is the model's (ticking the focused line, marking the order ready, undo) and gives
+    // what is the view's: {kind: "focus" | "page" | "menu" | "", row, key, orderId}.
+    Q_INVOKABLE QVariantMap keyAction(int action, int place, const QString &focusedCard, const QString &focusedControl,
+                                      double contentX, double viewWidth, double cardWidth, double spacing);
+    // The orders as the focus sees them: the lines that may be tapped, the ready button while it
+    // may be pressed, else the menu button.
+    QList<FocusCard> focusCards() const;
+
     void redraw();
 
 signals:
@@ -58,6 +74,9 @@ private:
     const AssemblyOrder *order(const QString &orderId) const;
 
     AssemblyListModel *m_cards;
+    // The cards shown, and the focus's view of them with where the ones gone were.
+    QList<AssemblyCardView> m_shown;
+    QList<FocusCard> m_focusBefore;
     QString m_countsText;
     QString m_message;
     bool m_online = true;

@@ -2,13 +2,20 @@
 
 #include "app/state/kds_controller.h"
 #include "app/ui/board/board_layout.h"
-#include "kit/connect/network_join.h"
 
 #include <QTextBoundaryFinder>
 
 BoardModel::BoardModel(QObject *parent)
     : ScreenFollower(ScreenFollower::Language::Ignored, parent)
 {
+}
+
+void BoardModel::started()
+{
+    // The logo comes with the network's theme, which changes on its own.
+    disconnect(m_themeConnection);
+    m_themeConnection = connect(screen(), &KdsScreen::networkThemeChanged, this, &BoardModel::changed);
+    follow();
 }
 
 void BoardModel::follow()
@@ -61,10 +68,7 @@ QString BoardModel::branchName() const
 
 QByteArray BoardModel::logo() const
 {
-    if (!screen())
-        return {};
-    const auto &link = screen()->controller().join().link();
-    return link ? link->logo().value_or(QByteArray()) : QByteArray();
+    return screen() ? screen()->networkLogo() : QByteArray();
 }
 
 bool BoardModel::online() const

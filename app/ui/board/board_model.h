@@ -27,6 +27,7 @@ class BoardModel : public ScreenFollower
     Q_PROPERTY(bool justReady READ justReady NOTIFY changed)
     Q_PROPERTY(QString branchName READ branchName NOTIFY changed)
     Q_PROPERTY(QString letter READ letter NOTIFY changed)
+    // The logo of the network's theme (fetched and stored with it), empty while there is none.
     Q_PROPERTY(QByteArray logo READ logo NOTIFY changed)
     // The network has logo bytes: the logo stands for the letter (its name where they do not decode).
     Q_PROPERTY(bool hasLogo READ hasLogo NOTIFY changed)
@@ -65,7 +66,9 @@ signals:
 
 protected:
     void follow() override;
+    void started() override;
 
 private:
     Board m_board;
+    QMetaObject::Connection m_themeConnection;
 };

@@ -1,5 +1,7 @@
 #include "app/ui/core/kds_layout.h"
 
+#include "app/ui/core/kds_focus.h"
+
 #include <cmath>
 
 namespace kdslayout {
@@ -110,4 +112,11 @@ double KdsLayout::tileWidth(double width) const
 int KdsLayout::topBarHeight(double height) const
 {
     return kdslayout::isLow(height) ? 64 : 72;
+}
+
+int KdsLayout::placeOf(int row, double contentX, double viewWidth, double cardWidth, double spacing, int rows) const
+{
+    const ShownCards shown = shownCards(contentX, viewWidth, cardWidth, spacing, rows);
+    const int place = row - shown.first + 1;
+    return place >= 1 && place <= std::min(9, shown.count) ? place : 0;
 }

@@ -52,4 +52,8 @@ public:
     Q_INVOKABLE double tileWidth(double width) const;
     // The bar's height: 64 on a low screen, 72 otherwise.
     Q_INVOKABLE int topBarHeight(double height) const;
+    // The place (1 to 9) on the screen of the card at `row` of a row of cards scrolled to
+    // `contentX` (see shownCards); 0 when it is not on the screen or past the ninth.
+    Q_INVOKABLE int placeOf(int row, double contentX, double viewWidth, double cardWidth, double spacing,
+                            int rows) const;
 };

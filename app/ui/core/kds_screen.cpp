@@ -5,6 +5,7 @@
 #include "app/i18n/strings.h"
 #include "app/kitchen/codes.h"
 #include "app/state/kds_controller.h"
+#include "app/state/prefs_store.h"
 #include "kit/theme/network_theme_controller.h"
 #include "kit/theme/theme_choice.h"
 #include "app/ui/core/error_text.h"
@@ -47,6 +48,13 @@ KdsScreen::KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, 
     connect(&controller, &KdsController::changed, this, &KdsScreen::update);
     connect(&controller.language(), &KelmarLanguage::changed, this, &KdsScreen::languageChanged);
     connect(&themeChoice, &KelmarThemeChoice::changed, this, &KdsScreen::themeChanged);
+    m_placesTimer.setSingleShot(true);
+    m_placesTimer.setInterval(20'000);
+    connect(&m_placesTimer, &QTimer::timeout, this, &KdsScreen::placesShownChanged);
+    QStringList keyErrors;
+    m_keyMap = KdsKeyMap::parse(controller.prefs().read(QStringLiteral("kds.keyMap")).value_or(QString()), &keyErrors);
+    for (const QString &error : keyErrors)
+        qWarning("KDS: the key map kds.keyMap: %s", qPrintable(error));
     m_updateView = new UpdateView([this]() -> const KelmarStrings & { return strings().common(); }, this);
     connect(this, &KdsScreen::languageChanged, m_updateView, &UpdateView::refresh);
     m_support = new SupportBundleModel([this]() -> const Strings & { return strings(); }, this);
@@ -237,4 +245,12 @@ void KdsScreen::run(QObject *context, QCoro::Task<void> action, std::function<vo
 QCoro::Task<bool> KdsScreen::guard(QObject *context, QCoro::Task<void> action)
 {
     return guarded(this, context, context != nullptr, std::move(action), {});
+}
+
+void KdsScreen::keyMapUsed()
+{
+    const bool was = m_placesTimer.isActive();
+    m_placesTimer.start();
+    if (!was)
+        emit placesShownChanged();
 }

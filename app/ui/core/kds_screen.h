@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/i18n/strings.h"
+#include "app/ui/core/key_map.h"
 #include "kit/i18n/kelmar_strings.h"
 #include "app/ui/update/update_view.h"
 #include "app/ui/core/support_bundle_model.h"
@@ -77,6 +78,9 @@ private:
     // that shows the network's mark.
     Q_PROPERTY(QByteArray networkLogo READ networkLogo NOTIFY networkThemeChanged)
     Q_PROPERTY(bool hasNetworkLogo READ hasNetworkLogo NOTIFY networkThemeChanged)
+    // The cards show the number of their place on the screen: a key of the key map was pressed in
+    // the last 20 seconds.
+    Q_PROPERTY(bool placesShown READ placesShown NOTIFY placesShownChanged)
     // The about sheet's support bundle.
     Q_PROPERTY(SupportBundleModel *support READ support CONSTANT)
 
@@ -115,6 +119,13 @@ public:
     QByteArray networkLogo() const;
     bool hasNetworkLogo() const;
 
+    // The key map of the setting "kds.keyMap" (the default where it is not set), read once.
+    const KdsKeyMap &keyMap() const { return m_keyMap; }
+    void setKeyMap(const KdsKeyMap &map) { m_keyMap = map; }
+    bool placesShown() const { return m_placesTimer.isActive(); }
+    // A key of the key map was pressed: the places show for 20 seconds more.
+    void keyMapUsed();
+
     // The offline screen's buttons.
     Q_INVOKABLE void retryNow();
     Q_INVOKABLE void unpair();
@@ -147,6 +158,7 @@ signals:
     void snackChanged();
     void updateChanged();
     void networkThemeChanged();
+    void placesShownChanged();
 
 private:
     void update();
@@ -159,6 +171,8 @@ private:
     int m_snackSerial = 0;
     bool m_snackError = true;
     QTimer m_snackTimer;
+    QTimer m_placesTimer;
+    KdsKeyMap m_keyMap;
     QPointer<KelmarUpdate> m_update;
     UpdateView *m_updateView = nullptr;
     SupportBundleModel *m_support = nullptr;

@@ -108,7 +108,7 @@ bool TopBarModel::undoEnabled() const
 void TopBarModel::undo()
 {
     if (screen())
-        screen()->run(this, screen()->controller().undoLastTap());
+        screen()->run(this, screen()->controller().undoLastTap(), [this] { emit undone(); });
 }
 
 void TopBarModel::started()

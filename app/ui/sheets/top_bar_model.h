@@ -36,12 +36,14 @@ public:
     // Live channel down, a good refresh known, and more than 30 seconds since it.
     bool stale() const;
 
+    // Undoes the last tap; `undone` follows a success, a failure is shown.
     Q_INVOKABLE void undo();
 
 signals:
     void changed();
     void clockChanged();
     void undoChanged();
+    void undone();
 
 protected:
     void follow() override;

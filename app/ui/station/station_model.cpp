@@ -11,6 +11,8 @@
 
 #include <QJSEngine>
 
+#include <algorithm>
+
 namespace {
 
 // The task of that id among the active ones and the cancelled ones not yet dismissed; null when
@@ -121,6 +123,7 @@ void StationModel::syncCards(const QDateTime &now)
     for (const KitchenTask &task : q.active)
         visit(task);
     m_cards->sync(cards);
+    m_focusBefore = focusHistory(m_focusBefore, focusCards());
     m_builtFrom = std::move(built);
     m_builtWith = &s;
     m_builtReadyBy = q.orderReadyBy;
@@ -273,9 +276,143 @@ void StationModel::tapDish(const QString &taskId, const QString &itemKey)
         return;
     for (const TaskItem &item : task->items)
         if (item.key() == itemKey) {
+            const bool readies = item.status == kds::dishStatus::cooking;
             screen()->run(this, c.markDish(*task, item));
+            if (readies)
+                emit dishReadied(taskId, itemKey);
             return;
         }
+}
+
+namespace {
+
+// The taps of a bump, one after another; stops at the first that fails (shown by the screen).
+QCoro::Task<void> bumpSteps(QPointer<KdsScreen> screen, QString taskId, QStringList itemKeys)
+{
+    for (const QString &itemKey : itemKeys) {
+        if (!screen)
+            co_return;
+        KdsController &c = screen->controller();
+        QList<KitchenTask> cancelled;
+        const KitchenTask *task = shownTask(c, taskId, cancelled);
+        if (!task || !dishesTappable(*task))
+            co_return;
+        const auto item = std::find_if(task->items.cbegin(), task->items.cend(),
+                                       [&](const TaskItem &i) { return i.key() == itemKey; });
+        if (item == task->items.cend() || item->ready())
+            continue;
+        QCoro::Task<void> step = c.markDish(*task, *item);
+        co_await step;
+    }
+}
+
+} // namespace
+
+void StationModel::bumpCard(const QString &taskId)
+{
+    if (!screen())
+        return;
+    QList<KitchenTask> cancelled;
+    const KitchenTask *task = shownTask(screen()->controller(), taskId, cancelled);
+    if (!task || !dishesTappable(*task))
+        return;
+    QStringList keys;
+    for (const TaskItem &item : task->items)
+        if (!item.ready())
+            keys.append(item.key());
+    if (!keys.isEmpty())
+        screen()->run(this, bumpSteps(screen(), taskId, keys));
+}
+
+QList<FocusCard> StationModel::focusCards() const
+{
+    QList<FocusCard> cards;
+    cards.reserve(m_cards->rowCount());
+    for (int row = 0; row < m_cards->rowCount(); ++row) {
+        const CardView &view = m_cards->viewAt(row);
+        FocusCard card{view.key, {}};
+        for (const DishView &dish : view.dishes)
+            if (dish.tappable && !dish.ready)
+                card.controls.append(dish.key);
+        if (card.controls.isEmpty())
+            card.controls.append(QStringLiteral("menu-") + view.taskId);
+        cards.append(card);
+    }
+    return cards;
+}
+
+namespace {
+
+QVariantMap targetMap(const FocusTarget &target)
+{
+    return {{QStringLiteral("row"), target.row}, {QStringLiteral("key"), target.key}};
+}
+
+} // namespace
+
+QVariantMap StationModel::focusAfter(const QString &card, const QString &control) const
+{
+    return targetMap(focusSuccessor(m_focusBefore, focusCards(), card, control));
+}
+
+QVariantMap StationModel::focusNext(const QString &card, const QString &control) const
+{
+    const QList<FocusCard> now = focusCards();
+    return targetMap(focusSuccessor(now, now, card, control, FocusLeaves::Done));
+}
+
+QVariantMap StationModel::focusOf(int row) const
+{
+    return targetMap(firstControlOf(focusCards(), row));
+}
+
+QVariantMap StationModel::keyAction(int action, int place, const QString &focusedCard, double contentX,
+                                    double viewWidth, double cardWidth, double spacing)
+{
+    if (!screen())
+        return {};
+    const KdsKeyMeaning meaning{KdsKeyAction(action), place};
+    const int rows = m_mode == Orders ? m_cards->rowCount() : 0;
+    const ShownCards shown = shownCards(contentX, viewWidth, cardWidth, spacing, rows);
+    const KeyStep step = keyStep(meaning, focusedCard.isEmpty() ? -1 : m_cards->indexOfKey(focusedCard), rows,
+                                 shown.first, shown.count);
+    const auto view = [this](const char *kind, int row) {
+        QVariantMap map = targetMap(firstControlOf(focusCards(), row));
+        map.insert(QStringLiteral("kind"), QLatin1String(kind));
+        map.insert(QStringLiteral("row"), row);
+        return map;
+    };
+    switch (step.kind) {
+    case KeyStep::Focus:
+        return view("focus", step.row);
+    case KeyStep::Page:
+        return view("page", step.row);
+    case KeyStep::Act: {
+        const QString taskId = m_cards->viewAt(step.row).taskId;
+        if (meaning.action == KdsKeyAction::Menu) {
+            QVariantMap map = view("menu", step.row);
+            map.insert(QStringLiteral("taskId"), taskId);
+            return map;
+        }
+        if (meaning.action == KdsKeyAction::Bump)
+            bumpCard(taskId);
+        return {};
+    }
+    case KeyStep::Undo:
+        screen()->run(this, screen()->controller().undoLastTap());
+        return {};
+    case KeyStep::Mode: {
+        setMode(m_mode == Orders ? Dishes : Orders);
+        // The focus goes to the first card or dish row of the view now shown.
+        QVariantMap map = m_mode == Orders ? targetMap(firstControlOf(focusCards(), 0))
+                                           : targetMap({m_dishRows->rowCount() > 0 ? 0 : -1, m_dishRows->keyAt(0)});
+        map.insert(QStringLiteral("kind"), QStringLiteral("focus"));
+        return map;
+    }
+    case KeyStep::Nothing:
+        break;
+    }
+    return {};
 }
 
 void StationModel::orderReady(const QString &taskId)
@@ -313,3 +450,4 @@ void StationModel::follow()
 {
     redraw();
 }
+

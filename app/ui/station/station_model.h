@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class CardMenu;
 #include "app/ui/core/kds_screen.h"
+#include "app/ui/core/kds_focus.h"
 #include "app/ui/core/screen_follower.h"
 
 // The station screen's state: the view shown, the cards and the dishes view with its totals, the
@@ -71,6 +73,25 @@ public:
     // The menu of a card (owned by the caller's engine), or null when the card is gone.
     Q_INVOKABLE CardMenu *cardMenu(const QString &taskId);
 
+    // Every dish of the task this station cooks goes one step, as the taps a cook would make, one
+    // after another in the card's order; nothing for a task whose dishes cannot be tapped.
+    Q_INVOKABLE void bumpCard(const QString &taskId);
+    // Where the focus goes once `control` of `card` (keys as the views name them) is done or gone:
+    // {row, key}, row -1 when nowhere.
+    Q_INVOKABLE QVariantMap focusAfter(const QString &card, const QString &control) const;
+    // Where the focus goes on from `control` of `card` once it is done (a dish readied).
+    Q_INVOKABLE QVariantMap focusNext(const QString &card, const QString &control) const;
+    // The first control of the card at the row: {row, key}.
+    Q_INVOKABLE QVariantMap focusOf(int row) const;
+    // A key of the key map (KdsKeyAction and place) on the cards' row, scrolled to `contentX` with
+    // cards `cardWidth` wide and `spacing` apart, the focus in `focusedCard` (its key, or empty):
+    // does what is the model's (a bump, undo, the view) and gives what is the view's:
+    // {kind: "focus" | "page" | "menu" | "", row, key, taskId}.
+    Q_INVOKABLE QVariantMap keyAction(int action, int place, const QString &focusedCard, double contentX,
+                                      double viewWidth, double cardWidth, double spacing);
+    // The cards as the focus sees them (the dishes not ready, else the menu button).
+    QList<FocusCard> focusCards() const;
+
     // One step of the one-second timer: sets the timer texts of the view shown that changed (and
     // rebuilds a card whose look changed with the clock); counts as a redraw when anything did.
     Q_INVOKABLE void tick();
@@ -79,6 +100,8 @@ public:
     const QTimer &timer() const { return m_timer; }
 
 signals:
+    // A tap readies a dish (before the controller shows it): the focus may move on from it.
+    void dishReadied(const QString &taskId, const QString &itemKey);
     void modeChanged();
     void changed();
     // Every redraw, from the controller, the timer or a card's moment.
@@ -111,6 +134,8 @@ private:
     QHash<QString, KitchenTask> m_builtFrom;
     const Strings *m_builtWith = nullptr;
     QString m_builtReadyBy;
+    // The cards as the focus saw them, with where the ones gone were.
+    QList<FocusCard> m_focusBefore;
     QTimer m_timer;
     QTimer m_lookTimer;
 };

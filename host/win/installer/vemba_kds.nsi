@@ -1,7 +1,7 @@
 ; The Windows installer of the kitchen screen, made by scripts/build-windows.sh with NSIS:
 ;   makensis -DVERSION=0.1.0 -DBUILD=17 -DAPPDIR=<runnable folder> -DOUTFILE=<setup.exe> vemba_kds.nsi
-; (-DFAIL_AFTER_CLOSE makes a build whose installation fails once the program is closed: the tests'
-; broken update.)
+; (-DCOMPRESSOR=zlib packs faster; -DFAIL_AFTER_CLOSE makes a build whose installation fails once the
+; program is closed: the tests' broken update.)
 ;
 ; A per-user installation, no administrator: the program goes to the user's programs folder
 ; (%LOCALAPPDATA%\Programs\Vemba KDS), gets a Start-menu entry, an entry in the installed programs
@@ -28,8 +28,13 @@ Target amd64-unicode
 ManifestDPIAware true
 ManifestSupportedOS Win10
 RequestExecutionLevel user
-SetCompressor /SOLID lzma
-SetCompressorDictSize 16
+!ifndef COMPRESSOR
+  !define COMPRESSOR "/SOLID lzma"
+!endif
+SetCompressor ${COMPRESSOR}
+!if "${COMPRESSOR}" == "/SOLID lzma"
+  SetCompressorDictSize 16
+!endif
 
 !ifndef VERSION
   !error "VERSION is not defined (makensis -DVERSION=...)"
@@ -47,7 +52,8 @@ SetCompressorDictSize 16
   !define OUTFILE "vemba-kds-setup-${VERSION}.exe"
 !endif
 !ifndef ICON
-  !define ICON "${__FILEDIR__}/../resources/vemba_kds.ico"
+  ; makensis works in the script's folder.
+  !define ICON "../resources/vemba_kds.ico"
 !endif
 
 !define PRODUCT "Vemba Кухня"
@@ -71,6 +77,8 @@ SetCompressorDictSize 16
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Vemba KDS"
+; An update goes where the installed version is.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 BrandingText "Vemba"
 VIProductVersion "${FILEVERSION}"
 VIAddVersionKey /LANG=1049 "ProductName" "${PRODUCT}"

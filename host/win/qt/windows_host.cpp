@@ -3,19 +3,21 @@
 #include "win/host_startup.h"
 #include "win/qt/win_host_glue.h"
 
+#include <QtGlobal>
+
 #include <objbase.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-int runWindowsHost(int (*entry)(int argc, char **argv))
+int runWindowsHost(int (*entry)(int argc, char **argv), int restartCode)
 {
     using namespace kds::win;
     attachConsole();
     const bool com = initializeComApartment();
     bool alreadyRunning = false;
-    createInstanceMutex(&alreadyRunning); // kept until the process ends
+    const HANDLE instance = createInstanceMutex(&alreadyRunning); // kept until the process ends
     if (alreadyRunning) {
         // One copy per session: the second brings the first forward and leaves.
         std::fputs("KDS: the program is running already\n", stderr);
@@ -26,6 +28,15 @@ int runWindowsHost(int (*entry)(int argc, char **argv))
     }
     std::vector<std::string> arguments = processArguments();
     keepDisplayAwake();
+    // A kitchen screen comes back by itself: after a crash or a hang Windows starts it again (and
+    // the installer's log-on start brings it up after a reboot).
+    if (!registerRestartAfterFailure())
+        std::fputs("KDS: Windows would not take the restart after a failure\n", stderr);
+    // The manifest has made the process per-monitor DPI aware. Qt asks for version 2 again, which
+    // Windows 10 refuses quietly as already set; a system without version 2 (Wine) refuses it as
+    // an error. There Qt is told to keep the awareness the manifest gave.
+    if (manifestDpiAwareness() == ManifestDpi::perMonitor && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:dpiawareness=2");
     WinHostGlue::install();
 
     // Qt wants the program first, as in any argv.
@@ -34,7 +45,19 @@ int runWindowsHost(int (*entry)(int argc, char **argv))
     for (std::string &argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int code = entry(static_cast<int>(arguments.size()), argv.data());
+    int code = entry(static_cast<int>(arguments.size()), argv.data());
+    if (code == restartCode) {
+        // The next copy makes the mutex afresh.
+        if (instance)
+            ::CloseHandle(instance);
+        std::fflush(nullptr);
+        if (startAgain()) {
+            code = 0;
+        } else {
+            std::fputs("KDS: the program could not be started again\n", stderr);
+            code = 1;
+        }
+    }
 
     if (com)
         ::CoUninitialize();

@@ -43,6 +43,17 @@ Rectangle {
         anchors.topMargin: languageSwitch.visible ? languageSwitch.height * languageSwitch.scale + KelmarTokens.spaceL : 0
         contentHeight: Math.max(height - 16, inner.implicitHeight + 40)
         clip: true
+        // A swipe stops at the page's ends (as every list of the program does), and once the page
+        // stands still its movement is over at once: Qt 6.4 counts it as moving for its 0.4 s
+        // fix-up even when nothing is left to fix, and takes a press in that time only as the
+        // stop of the movement, so the tap on the control just brought into view was lost.
+        boundsBehavior: Flickable.StopAtBounds
+        function endMovementAtRest() {
+            if (moving && !dragging && !flicking)
+                cancelFlick()
+        }
+        onDraggingChanged: endMovementAtRest()
+        onFlickingChanged: endMovementAtRest()
         ScrollBar.vertical: KelmarScrollBar {}
 
         Item {

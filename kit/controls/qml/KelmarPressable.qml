@@ -6,7 +6,7 @@ import Kelmar.Controls
 Item {
     id: root
     property real radius: 0
-    property bool pressed: mouse.pressed
+    property bool pressed: mouse.pressed || touch.pressed
     property alias hovered: mouse.containsMouse
     property bool longPressEnabled: false
     signal activated()
@@ -16,7 +16,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.onPressAction: if (root.enabled) root.activated()
 
-    scale: mouse.pressed ? 0.98 : 1.0
+    scale: pressed ? 0.98 : 1.0
     Behavior on scale {
         enabled: !KelmarStyle.reducedMotion
         NumberAnimation { duration: 100; easing.type: Easing.OutCubic }
@@ -48,6 +48,21 @@ Item {
             }
         }
         onClicked: if (!held) root.activated()
+
+        // A finger's taps, each one its own: taken here, they never reach the mouse area as mouse
+        // events made from the touch, which Qt 6.4 turns into a double click when a press comes
+        // soon after another near it (a second quick tap, a tap where a swipe began) and whose
+        // release it then drops, so that tap was lost.
+        TapHandler {
+            id: touch
+            enabled: root.enabled
+            acceptedDevices: PointerDevice.TouchScreen
+            gesturePolicy: TapHandler.ReleaseWithinBounds
+            // Without long presses a long touch is a tap like any other.
+            longPressThreshold: root.longPressEnabled ? 0.5 : 3600
+            onTapped: root.activated()
+            onLongPressed: if (root.longPressEnabled) root.longPressed()
+        }
     }
 
     Rectangle {
@@ -57,13 +72,8 @@ Item {
         opacity: mouse.containsMouse && root.enabled ? 0.05 : 0
         z: 10
     }
-    Rectangle {
-        anchors.fill: parent
+    KelmarFocusRing {
+        shown: root.activeFocus
         radius: root.radius
-        color: "transparent"
-        border.width: 2
-        border.color: KelmarStyle.ink
-        visible: root.activeFocus
-        z: 11
     }
 }

@@ -31,6 +31,8 @@ Item {
     required property AssemblyModel assembly
     required property Strings texts
     signal menuRequested(string orderId)
+    // The number of the card's place on the screen while the key map is in use; 0 hides it.
+    property int place: 0
 
     objectName: key
     readonly property var colors: KdsTheme.colors
@@ -307,5 +309,25 @@ Item {
         border.width: 2
         border.color: card.border === 1 ? KelmarStyle.action : card.colors[card.dangerBorder]
         z: 5
+    }
+
+    Rectangle {
+        objectName: "place-" + card.orderId
+        visible: card.place > 0
+        z: 20
+        x: KelmarTokens.spaceS
+        y: KelmarTokens.spaceS
+        width: placeText.implicitHeight + KelmarTokens.spaceS
+        height: width
+        radius: width / 2
+        color: KelmarStyle.ink
+        KelmarText {
+            id: placeText
+            anchors.centerIn: parent
+            text: card.place
+            size: KelmarTokens.textLabel
+            font.weight: Font.Bold
+            color: KelmarStyle.surface
+        }
     }
 }

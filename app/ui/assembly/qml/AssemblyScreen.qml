@@ -31,6 +31,37 @@ Rectangle {
         screen: root.screen
     }
 
+    // The keyboard's focus kept on the orders, and the keys of the key map.
+    FocusKeeper {
+        id: keeper
+        page: root
+        focusItem: root.Window.activeFocusItem
+        screen: root.screen
+        cardPrefix: "order-"
+        keyScreen: 1
+        onLost: (card, control) => root.focusTarget(assemblyModel.focusAfter(card, control), false)
+        onKeyAction: (action, place) => {
+            const step = assemblyModel.keyAction(action, place, keeper.focusedCard, keeper.focusedControl, cards.contentX,
+                                                 cards.width, cards.cardWidth, cards.spacing)
+            if (step.kind === "focus" || step.kind === "page")
+                root.focusTarget(step, step.kind === "page")
+            else if (step.kind === "menu")
+                root.openCardMenu(step.orderId)
+        }
+    }
+    // After undo the focus goes back to the card the cook was at.
+    Connections {
+        target: topBar
+        function onUndone() { keeper.back() }
+    }
+    // Scrolls the row to the target's card (to its start for a page) and focuses its control.
+    function focusTarget(target, page) {
+        if (!target || target.row < 0)
+            return
+        cards.positionViewAtIndex(target.row, page ? ListView.Beginning : ListView.Contain)
+        keeper.focusKey(target.key)
+    }
+
     function openCardMenu(orderId) {
         const menu = assemblyModel.cardMenu(orderId)
         if (menu)
@@ -88,10 +119,16 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: Math.max(0, width)
             reuseItems: false
+            // The arrows move the focus between the controls (the window does); the list must not take
+            // them to move a current item of its own, which would take the focus off every control.
+            keyNavigationEnabled: false
             model: assemblyModel.cards
             readonly property int cardWidth: KdsLayout.cardWidth(width - 40, 280, root.textScale)
             ScrollBar.horizontal: KelmarScrollBar {}
             delegate: AssemblyCard {
+                required property int index
+                place: root.screen.placesShown ? KdsLayout.placeOf(index, cards.contentX, cards.width, cards.cardWidth,
+                                                                   cards.spacing, cards.count) : 0
                 width: cards.cardWidth
                 height: cards.height
                 assembly: assemblyModel

@@ -44,7 +44,7 @@ KelmarSheet {
             background: Rectangle {
                 radius: KelmarTokens.radiusField
                 color: KelmarStyle.surface
-                border.width: input.activeFocus ? 1.5 : 1
+                border.width: input.activeFocus ? 2 : 1
                 border.color: input.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
             }
             padding: KelmarTokens.spaceL

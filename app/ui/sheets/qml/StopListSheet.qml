@@ -35,7 +35,7 @@ KelmarSheet {
         background: Rectangle {
             radius: KelmarTokens.radiusField
             color: KelmarStyle.surface
-            border.width: search.activeFocus ? 1.5 : 1
+            border.width: search.activeFocus ? 2 : 1
             border.color: search.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
         }
         padding: KelmarTokens.spaceL

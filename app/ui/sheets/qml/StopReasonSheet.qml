@@ -49,7 +49,7 @@ KelmarSheet {
         background: Rectangle {
             radius: KelmarTokens.radiusField
             color: KelmarStyle.surface
-            border.width: reason.activeFocus ? 1.5 : 1
+            border.width: reason.activeFocus ? 2 : 1
             border.color: reason.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
         }
         padding: KelmarTokens.spaceL

@@ -24,7 +24,7 @@ KelmarSheet {
             size: KelmarTokens.textBody
             color: KdsTheme.inkMuted
         }
-        Switch {
+        KelmarSwitch {
             objectName: "voiceOnHere"
             width: parent.width
             text: sheet.form.onHereText
@@ -32,6 +32,7 @@ KelmarSheet {
             font.weight: Font.DemiBold
             checked: sheet.form.on
             onToggled: sheet.form.setOn(checked)
+            KelmarFocusRing { radius: KelmarTokens.radiusControl }
         }
         KelmarText {
             objectName: "voiceWay"
@@ -59,6 +60,7 @@ KelmarSheet {
                 enabled: sheet.form.on
                 value: sheet.form.volume
                 onMoved: sheet.form.setVolume(value)
+                KelmarFocusRing { radius: KelmarTokens.radiusControl }
             }
             KelmarText {
                 objectName: "voiceVolumeLabel"
@@ -67,13 +69,14 @@ KelmarSheet {
                 size: KelmarTokens.textBody
             }
         }
-        Switch {
+        KelmarSwitch {
             objectName: "voiceQuiet"
             width: parent.width
             text: sheet.form.quietText
             font.pixelSize: KelmarTokens.textLead
             checked: sheet.form.quiet
             onToggled: sheet.form.setQuiet(checked)
+            KelmarFocusRing { radius: KelmarTokens.radiusControl }
         }
         KelmarText {
             width: parent.width

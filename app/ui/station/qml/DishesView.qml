@@ -141,6 +141,8 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: Math.max(0, height)
+            // The arrows move the focus between the rows (the window does), not a current item.
+            keyNavigationEnabled: false
             model: root.station.dishRows
             ScrollBar.vertical: KelmarScrollBar {}
             delegate: DishLineRow {

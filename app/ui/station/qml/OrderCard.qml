@@ -33,6 +33,8 @@ Item {
     required property StationModel station
     required property Strings texts
     property bool low: false
+    // The number of the card's place on the screen while the key map is in use; 0 hides it.
+    property int place: 0
     signal menuRequested(string taskId)
 
     objectName: key
@@ -246,5 +248,25 @@ Item {
         border.width: 2
         border.color: card.colors[card.border]
         z: 5
+    }
+
+    Rectangle {
+        objectName: "place-" + card.taskId
+        visible: card.place > 0
+        z: 20
+        x: KelmarTokens.spaceS
+        y: KelmarTokens.spaceS
+        width: placeText.implicitHeight + KelmarTokens.spaceS
+        height: width
+        radius: width / 2
+        color: KelmarStyle.ink
+        KelmarText {
+            id: placeText
+            anchors.centerIn: parent
+            text: card.place
+            size: KelmarTokens.textLabel
+            font.weight: Font.Bold
+            color: KelmarStyle.surface
+        }
     }
 }

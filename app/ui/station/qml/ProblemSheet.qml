@@ -68,7 +68,7 @@ KelmarSheet {
             background: Rectangle {
                 radius: KelmarTokens.radiusField
                 color: KelmarStyle.surface
-                border.width: comment.activeFocus ? 1.5 : 1
+                border.width: comment.activeFocus ? 2 : 1
                 border.color: comment.activeFocus ? KelmarStyle.ink : KelmarStyle.controlBorder
             }
             padding: KelmarTokens.spaceL

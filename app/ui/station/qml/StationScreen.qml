@@ -30,6 +30,49 @@ Rectangle {
         screen: root.screen
     }
 
+    // The keyboard's focus kept on the cards, and the keys of the key map.
+    FocusKeeper {
+        id: keeper
+        page: root
+        focusItem: root.Window.activeFocusItem
+        screen: root.screen
+        cardPrefix: "task-"
+        onLost: (card, control) => root.focusTarget(stationModel.focusAfter(card, control), false)
+        onKeyAction: (action, place) => {
+            const step = stationModel.keyAction(action, place, keeper.focusedCard, cards.contentX, cards.width,
+                                                cards.cardWidth, cards.spacing)
+            if (step.kind === "focus" || step.kind === "page")
+                root.focusTarget(step, step.kind === "page")
+            else if (step.kind === "menu")
+                root.openCardMenu(step.taskId)
+        }
+    }
+    Connections {
+        target: stationModel
+        function onDishReadied(taskId, itemKey) {
+            const control = "dish-" + taskId + "-" + itemKey
+            if (keeper.holds(control))
+                root.focusTarget(stationModel.focusNext("task-" + taskId, control), false)
+        }
+    }
+    // After undo the focus goes back to the card the cook was at.
+    Connections {
+        target: topBar
+        function onUndone() { keeper.back() }
+    }
+    // Scrolls the row to the target's card (to its start for a page) and focuses its control.
+    // In the dishes view it is the first dish row (the dishes view scrolls to a focused row itself).
+    function focusTarget(target, page) {
+        if (stationModel.mode !== StationModel.Orders) {
+            keeper.focusKey(stationModel.dishRows.keyAt(0))
+            return
+        }
+        if (!target || target.row < 0)
+            return
+        cards.positionViewAtIndex(target.row, page ? ListView.Beginning : ListView.Contain)
+        keeper.focusKey(target.key)
+    }
+
     function openCardMenu(taskId) {
         const menu = stationModel.cardMenu(taskId)
         if (menu)
@@ -101,6 +144,9 @@ Rectangle {
                 boundsBehavior: Flickable.StopAtBounds
                 cacheBuffer: Math.max(0, width)
                 reuseItems: false
+                // The arrows move the focus between the controls (the window does); the list must not take
+                // them to move a current item of its own, which would take the focus off every control.
+                keyNavigationEnabled: false
                 model: stationModel.cards
                 readonly property int cardWidth: KdsLayout.cardWidth(width - 40, 236, root.textScale)
                 ScrollBar.horizontal: KelmarScrollBar {}
@@ -109,6 +155,9 @@ Rectangle {
                 // reach for this file's ids stays unqualified.
                 // qmllint disable unqualified
                 delegate: OrderCard {
+                    required property int index
+                    place: root.screen.placesShown ? KdsLayout.placeOf(index, cards.contentX, cards.width, cards.cardWidth,
+                                                                       cards.spacing, cards.count) : 0
                     width: cards.cardWidth
                     height: cards.height
                     station: stationModel
