@@ -7,6 +7,7 @@
 #      build folder); the device token is in the DPAPI store under the Wine profile and not in the
 #      settings; restarted, the program comes back bound on the station screen;
 #      then a service by the key map's keys alone: a card bumped until it leaves, and undone;
+#      the log is under LOCALAPPDATA\Vemba\logs and a support bundle can be made;
 #   3. with the hardware path asked for (which cannot draw under Wine) the program falls back to the
 #      software renderer at once, keeps it in its settings and shows the station;
 #      start to the first frame of the station screen, timed (three runs, printed, not asserted);
@@ -165,6 +166,27 @@ status=0
 run "$scratch/keys.log" $links --drive "Z:$scratch/keys.txt" || status=$?
 [ $status -eq 0 ] && grep -q "KDS: drive done" "$scratch/keys.log" || { cat "$scratch/keys.log"; fail "the service by keys (exit $status)"; }
 echo "the card bumped twice by F3 left the station, F4 brought it back"
+
+echo "== the log on disk and a support bundle"
+# The runs above left their log under the Wine user's LOCALAPPDATA, without the password typed.
+"$wineserver" -w
+winlog=$(find "$WINEPREFIX/drive_c/users" -path "*/AppData/Local/Vemba/logs/kds.log" | head -1)
+[ -n "$winlog" ] && grep -q "INFO KDS: first frame station" "$winlog" || fail "no log in LOCALAPPDATA\\Vemba\\logs"
+! grep -qF "$password" "$winlog" || fail "the administrator's password is in the log"
+status=0
+run "$scratch/bundle.log" --support-bundle "Z:$scratch/bundle.zip" || status=$?
+[ $status -eq 0 ] || { cat "$scratch/bundle.log"; fail "support bundle (exit $status)"; }
+python3 - "$scratch/bundle.zip" "$base" "$password" <<'PY' || fail "the support bundle"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+names = z.namelist()
+assert "summary.txt" in names and "settings.txt" in names and "logs/kds.log" in names, names
+summary = z.read("summary.txt").decode()
+assert "Program: vemba_kds " in summary and "Server in use: " + sys.argv[2] in summary, summary
+assert not any(sys.argv[3].encode() in z.read(n) for n in names), "the password is in the bundle"
+PY
+echo "log $(basename "$(dirname "$winlog")")\\kds.log written; support bundle made ($(wc -c <"$scratch/bundle.zip") bytes)"
 
 echo "== the hardware path asked for"
 # Under Wine the hardware path (Direct3D 11) builds no pipeline: the program says so once, keeps the

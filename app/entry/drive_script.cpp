@@ -38,6 +38,13 @@ bool matches(const QString &objectName, const QString &name)
     return objectName == name;
 }
 
+// Queued: a script whose steps all end at once gets here before the program's event loop runs,
+// where a plain exit would be lost.
+void quitWith(int code)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
 void say(const QString &text)
 {
     DiagLog::info(QStringLiteral("KDS: drive ") + text);
@@ -81,7 +88,7 @@ QCoro::Task<void> DriveScript::run()
             // What a failed typing step typed is not repeated.
             const QString shown = line.startsWith(QLatin1String("type ")) ? line.section(u' ', 0, 1) : line;
             DiagLog::info(QStringLiteral("KDS: drive failed: ") + shown);
-            QCoreApplication::exit(3);
+            quitWith(3);
             co_return;
         }
     }
@@ -127,7 +134,7 @@ QCoro::Task<bool> DriveScript::step(QString line)
     }
     if (verb == QLatin1String("quit") && words.size() == 1) {
         say(line);
-        QCoreApplication::exit(0);
+        quitWith(0);
         co_return true;
     }
     DiagLog::info(QStringLiteral("KDS: drive: not a step"));

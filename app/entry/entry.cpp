@@ -37,7 +37,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QSGRendererInterface>
 
 #include <cstdio>
@@ -136,8 +135,13 @@ struct KdsCommandLine
         parser.addOption(crashOption);
 #endif
         QStringList arguments;
+        // The Windows host hands the arguments in as UTF-8 (from the wide command line).
         for (int i = 0; i < argc; ++i)
+#ifdef Q_OS_WIN
+            arguments.append(QString::fromUtf8(argv[i]));
+#else
             arguments.append(QString::fromLocal8Bit(argv[i]));
+#endif
         if (!parser.parse(arguments)) {
             refusal = parser.errorText();
             return;
@@ -452,7 +456,16 @@ int kdsMain(int argc, char **argv, const KdsPlatform &platform)
         sources.renderer = renderer;
         return sources;
     });
-    ui.engine().rootContext()->setContextProperty(QStringLiteral("kdsSupport"), &support);
+    // The about sheet's button: a bundle in the documents folder.
+    ui.screen().support()->setMaker([&support](std::function<void(bool, const QString &)> done) {
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(&support, &KdsSupport::bundleMade, &support,
+                                 [once, done = std::move(done)](bool ok, const QString &pathOrReason) {
+                                     QObject::disconnect(*once);
+                                     done(ok, pathOrReason);
+                                 });
+        support.makeBundle();
+    });
     QTimer statusTimer;
     statusTimer.setSingleShot(true);
     statusTimer.setInterval(2000);

@@ -104,7 +104,7 @@ QString settingText(const QString &key, const QString &value)
 QCoro::Task<std::optional<QList<QueuedAction>>> readQueue(SecureStore *secure, QString *problem)
 {
     if (!secure) {
-        *problem = QStringLiteral("not read");
+        *problem = QStringLiteral("not read here (the program's note above gives the queue it holds)");
         co_return std::nullopt;
     }
     try {

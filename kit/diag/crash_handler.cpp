@@ -582,7 +582,8 @@ volatile int g_result = 0;
 
 } // namespace
 
-void crashForTest(const std::string &how)
+// The undefined-behaviour checker of a sanitizer build would stop at the crash itself.
+__attribute__((no_sanitize("undefined"))) void crashForTest(const std::string &how)
 {
     if (how == "segv") {
         *g_nowhere.load(std::memory_order_relaxed) = 1;

@@ -79,6 +79,11 @@ QString replaceValues(const QString &text, const QRegularExpression &re)
             continue;
         if (bare == u"null" || bare == u"true" || bare == u"false")
             continue;
+        // An error's code ("code":"NOT_FOUND") names what went wrong; a one-time or backup code
+        // always has a digit.
+        static const QRegularExpression errorCode(QStringLiteral("^[A-Z][A-Z_]*$"));
+        if (m.captured(u"name").contains(QLatin1String("code"), Qt::CaseInsensitive) && errorCode.match(bare).hasMatch())
+            continue;
         out += QStringView(text).mid(from, m.capturedStart(u"value") - from);
         if (value.startsWith(u'\\'))
             out += QStringLiteral("\\\"") + LogRedactor::mask + QStringLiteral("\\\"");

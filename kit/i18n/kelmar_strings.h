@@ -177,6 +177,12 @@ public:
     {
         return build < 1 ? version : version + QStringLiteral(", сборка ") + QString::number(build);
     }
+    // The about sheet's support bundle: the button, and the notes while it is made, once saved
+    // (followed by the file's place) and when it could not be saved.
+    Q_INVOKABLE virtual QString supportBundle() const { return QStringLiteral("Собрать отчёт для поддержки"); }
+    Q_INVOKABLE virtual QString supportBundleBusy() const { return QStringLiteral("Собираем отчёт…"); }
+    Q_INVOKABLE virtual QString supportBundleSaved() const { return QStringLiteral("Отчёт сохранён"); }
+    Q_INVOKABLE virtual QString supportBundleFailed() const { return QStringLiteral("Не получилось сохранить отчёт. Попробуйте ещё раз"); }
 
     // Connection settings and the test-server bar.
     Q_INVOKABLE virtual QString connectionSettings() const { return QStringLiteral("Служебное подключение"); }

@@ -103,6 +103,10 @@ public:
         return build < 1 ? version
                          : version + QStringLiteral(", ") + QString::number(build) + QStringLiteral(" құрастыру");
     }
+    QString supportBundle() const override { return QStringLiteral("Қолдау қызметіне есеп жинау"); }
+    QString supportBundleBusy() const override { return QStringLiteral("Есеп жиналып жатыр…"); }
+    QString supportBundleSaved() const override { return QStringLiteral("Есеп сақталды"); }
+    QString supportBundleFailed() const override { return QStringLiteral("Есепті сақтау мүмкін болмады. Қайталап көріңіз"); }
     QString connectionSettings() const override { return QStringLiteral("Қызметтік қосылу"); }
     QString connectionSettingsText() const override { return QStringLiteral("Vemba қолдауы мен тексеруге арналған. Әдетте қолданба желіні телефон нөмірі арқылы табады, ал филиал компьютерін өзі табады"); }
     QString branchAddress() const override { return QStringLiteral("Мекенжай"); }

@@ -25,6 +25,9 @@ struct ProgramRun
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // No speech: a speech server that is not there, so none is started for the run (the
+        // machine's own may hang without a sound card; the voice has tests of its own).
+        env.insert(QStringLiteral("SPEECHD_ADDRESS"), QStringLiteral("unix_socket:") + root.filePath(QStringLiteral("no-speech")));
     }
 
     static QString program() { return qEnvironmentVariable("KDS_BINARY_DIR") + QStringLiteral("/host/vemba_kds"); }

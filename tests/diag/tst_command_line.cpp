@@ -112,6 +112,13 @@ private slots:
         };
         QVERIFY2(signIns(chosen) > 0, output.constData());
         QCOMPARE(signIns(directory), 0);
+        // What was typed at the sign-in is nowhere in the log of the run.
+        QFile log(program.logFolder() + QStringLiteral("/kds.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains("KDS: drive type passwordField"));
+        QVERIFY(!logged.contains(chosen.adminPassword().toUtf8()));
+        QVERIFY(!logged.contains(phone.toUtf8()));
     }
 };
 

@@ -234,6 +234,7 @@ private slots:
         QTest::newRow("address") << QStringLiteral("KDS: screens drawn by http://127.0.0.1:3000/api/v1 at 10.0.2.2");
         QTest::newRow("iso time") << QStringLiteral("occurredAt 2027-01-03T08:10:00.123Z");
         QTest::newRow("null token") << QStringLiteral(R"({"token":null})");
+        QTest::newRow("error code") << QStringLiteral(R"(refused: {"error":{"code":"VALIDATION_ERROR","message":"bad"}})");
     }
 
     void ordinaryLinesStay()

@@ -171,6 +171,58 @@ private slots:
             QVERIFY2(!allAgain.contains(secret), qPrintable(secret));
     }
 
+    // The about sheet's button, tapped in the real window of a bound program: a bundle lands in the
+    // documents folder and the sheet says where.
+    void aboutSheetButton()
+    {
+        devserver::DevServer server(devserver::Config::forTests());
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        const devserver::DeviceHandle device = server.bindStation(server.demo().hotStationId);
+        ProgramRun program;
+        program.withScreen();
+        {
+            QSettings settings(program.settingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("coreUrl"), server.base());
+        }
+        KeychainSecureStore keychain;
+        waitForTask(keychain.write(QStringLiteral("deviceToken"), device.token));
+        waitForTask(keychain.write(QStringLiteral("pendingTaps"), std::nullopt));
+        const QString script = program.root.filePath(QStringLiteral("drive.txt"));
+        writeFile(script, QStringList{QStringLiteral("wait stationScreen 60"), QStringLiteral("tap deviceMenu"),
+                                      QStringLiteral("wait menuAbout"), QStringLiteral("tap menuAbout"),
+                                      QStringLiteral("wait aboutSupportBundle"), QStringLiteral("tap aboutSupportBundle"),
+                                      QStringLiteral("wait aboutSupportNote"), QStringLiteral("pause 3"),
+                                      QStringLiteral("shot ") + program.root.filePath(QStringLiteral("about.png")),
+                                      QStringLiteral("quit")}
+                              .join(u'\n')
+                              .toUtf8());
+        QProcess kds;
+        kds.setProcessEnvironment(program.env);
+        kds.setProcessChannelMode(QProcess::MergedChannels);
+        kds.start(ProgramRun::program(), {QStringLiteral("--drive"), script});
+        QVERIFY(kds.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (kds.state() != QProcess::NotRunning && clock.elapsed() < 120000)
+            QTest::qWait(50);
+        const QByteArray output = kds.readAll();
+        if (kds.state() != QProcess::NotRunning) {
+            kds.kill();
+            kds.waitForFinished();
+        }
+        QVERIFY2(kds.exitStatus() == QProcess::NormalExit && kds.exitCode() == 0, output.constData());
+        const QString documents = program.env.value(QStringLiteral("HOME")) + QStringLiteral("/Documents");
+        const QStringList made = QDir(documents).entryList({QStringLiteral("vemba-kds-support-*.zip")}, QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QVERIFY2(output.contains("KDS: support bundle written: " + QDir(documents).filePath(made.first()).toUtf8()), output.constData());
+        const QString folder = program.root.filePath(QStringLiteral("unpacked"));
+        const QStringList names = unpack(QDir(documents).filePath(made.first()), folder, &error);
+        QVERIFY2(names.contains(QStringLiteral("summary.txt")) && names.contains(QStringLiteral("logs/kds.log")), qPrintable(error));
+        QVERIFY(!everything(folder).contains(device.token));
+        QVERIFY(QFile::exists(program.root.filePath(QStringLiteral("about.png"))));
+    }
+
     void unwritablePlace()
     {
         ProgramRun program;

@@ -57,6 +57,8 @@ KdsScreen::KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, 
         qWarning("KDS: the key map kds.keyMap: %s", qPrintable(error));
     m_updateView = new UpdateView([this]() -> const KelmarStrings & { return strings().common(); }, this);
     connect(this, &KdsScreen::languageChanged, m_updateView, &UpdateView::refresh);
+    m_support = new SupportBundleModel([this]() -> const Strings & { return strings(); }, this);
+    connect(this, &KdsScreen::languageChanged, m_support, &SupportBundleModel::retranslate);
 }
 
 KdsScreen::~KdsScreen() = default;

@@ -16,6 +16,7 @@
 #include "app/ui/core/key_map.h"
 #include "kit/i18n/kelmar_strings.h"
 #include "app/ui/update/update_view.h"
+#include "app/ui/core/support_bundle_model.h"
 
 class KdsController;
 class KelmarThemeChoice;
@@ -80,6 +81,8 @@ private:
     // The cards show the number of their place on the screen: a key of the key map was pressed in
     // the last 20 seconds.
     Q_PROPERTY(bool placesShown READ placesShown NOTIFY placesShownChanged)
+    // The about sheet's support bundle.
+    Q_PROPERTY(SupportBundleModel *support READ support CONSTANT)
 
 public:
     KdsScreen(KdsController &controller, KelmarThemeChoice &themeChoice, QObject *parent = nullptr);
@@ -108,6 +111,7 @@ public:
     int appBuild() const;
     bool testServer() const;
     UpdateView *updateView() const { return m_updateView; }
+    SupportBundleModel *support() const { return m_support; }
 
     // The network theme the screens read; may be none (then no logo).
     void setNetworkTheme(NetworkThemeController *networkTheme);
@@ -171,5 +175,6 @@ private:
     KdsKeyMap m_keyMap;
     QPointer<KelmarUpdate> m_update;
     UpdateView *m_updateView = nullptr;
+    SupportBundleModel *m_support = nullptr;
     QPointer<NetworkThemeController> m_networkTheme;
 };

@@ -20,6 +20,27 @@ KelmarSheet {
         build: sheet.screen.appBuild
         language: sheet.screen.language
     }
+    // A zip of the logs and the state for the network's support (no secret in it).
+    Column {
+        width: parent.width
+        spacing: KelmarTokens.spaceM
+        visible: sheet.screen.support.available
+        KelmarButton {
+            objectName: "aboutSupportBundle"
+            width: parent.width
+            kind: "secondary"
+            icon: "info"
+            text: sheet.screen.support.label
+            enabled: !sheet.screen.support.busy
+            onActivated: sheet.screen.support.make()
+        }
+        KelmarNote {
+            objectName: "aboutSupportNote"
+            width: parent.width
+            visible: text !== ""
+            text: sheet.screen.support.note
+        }
+    }
     bottom: KelmarButton {
         objectName: "aboutDone"
         width: parent.width
