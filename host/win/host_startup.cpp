@@ -76,10 +76,18 @@ bool initializeComApartment()
     return SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
 }
 
-HANDLE createInstanceMutex(bool *alreadyRunning)
+HANDLE createInstanceMutex(bool *alreadyRunning, unsigned long waitMs, const wchar_t *name)
 {
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, instanceMutexName);
-    const bool existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    const ULONGLONG until = ::GetTickCount64() + waitMs;
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+    bool existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    // The mutex goes when the last handle to it closes: this copy lets go of its own and asks again.
+    while (existed && ::GetTickCount64() < until) {
+        ::CloseHandle(mutex);
+        ::Sleep(100);
+        mutex = ::CreateMutexW(nullptr, FALSE, name);
+        existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    }
     if (alreadyRunning)
         *alreadyRunning = existed;
     return mutex;

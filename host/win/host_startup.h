@@ -30,7 +30,10 @@ bool initializeComApartment();
 // The named mutex, not initially owned. Its handle is kept for the life of the process.
 // `alreadyRunning` (may be null) tells whether another copy of the program had created it: the
 // program runs once per user session, and a second copy only brings the first one forward.
-HANDLE createInstanceMutex(bool *alreadyRunning = nullptr);
+// With `waitMs` (a copy started after a crash: the crashed one may still be ending) another copy's
+// mutex is waited for that long, until no other process holds it any more.
+HANDLE createInstanceMutex(bool *alreadyRunning = nullptr, unsigned long waitMs = 0,
+                           const wchar_t *name = instanceMutexName);
 
 // Brings the top-level window of another running copy of this executable to the foreground
 // (restored when minimised). False when no such window was found.

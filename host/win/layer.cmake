@@ -9,6 +9,7 @@ add_library(kds_winlayer STATIC
   ${KDS_WIN_DIR}/window_rules.h ${KDS_WIN_DIR}/window_rules.cpp
   ${KDS_WIN_DIR}/title_bar.h ${KDS_WIN_DIR}/title_bar.cpp
   ${KDS_WIN_DIR}/host_startup.h ${KDS_WIN_DIR}/host_startup.cpp
+  ${KDS_WIN_DIR}/crash_restart.h ${KDS_WIN_DIR}/crash_restart.cpp
   ${KDS_WIN_DIR}/host_window_text.h
   ${KDS_WIN_DIR}/win32_window.h ${KDS_WIN_DIR}/win32_window.cpp
   ${KDS_WIN_DIR}/secure_file_store.h ${KDS_WIN_DIR}/secure_file_store.cpp)

@@ -31,6 +31,7 @@ std::atomic<char *> g_renderer{nullptr};
 char g_rendererBuffers[2][128];
 std::atomic<int> g_rendererSlot{0};
 std::atomic<void (*)(int)> g_flush{nullptr};
+std::atomic<const char *(*)()> g_afterReport{nullptr};
 std::atomic<bool> g_installed{false};
 std::atomic<int> g_entered{0};
 
@@ -452,6 +453,17 @@ void writeReport(const char *what, DWORD code, const EXCEPTION_RECORD *record, c
             writeRenderer(out);
             out.text("Stack of the faulting thread:\n");
             writeStack(out, context);
+        }
+        FlushFileBuffers(file);
+    }
+    // What follows the report (a fresh copy started), named in it.
+    const char *(*after)() = g_afterReport.load();
+    const char *afterText = after ? after() : nullptr;
+    if (file != INVALID_HANDLE_VALUE) {
+        {
+            Out out(file);
+            if (afterText)
+                out.text("Restart: ").text(afterText).text("\n");
             out.text("End of report\n");
         }
         FlushFileBuffers(file);
@@ -461,6 +473,8 @@ void writeReport(const char *what, DWORD code, const EXCEPTION_RECORD *record, c
     if (err && err != INVALID_HANDLE_VALUE) {
         Out out(err);
         out.text("KDS: the program crashed (").text(what).text(")\n");
+        if (afterText)
+            out.text("KDS: restart after the crash: ").text(afterText).text("\n");
     }
 }
 
@@ -560,6 +574,11 @@ void setCrashRenderer(const std::string &renderer)
 void setCrashFlush(void (*flush)(int waitMs))
 {
     g_flush.store(flush);
+}
+
+void setCrashAfterReport(const char *(*after)())
+{
+    g_afterReport.store(after);
 }
 
 std::string crashReportFolder()

@@ -29,6 +29,11 @@ void setCrashRenderer(const std::string &renderer);
 // uses it to let its writer put down the last lines. Must only touch atomics and sleep.
 void setCrashFlush(void (*flush)(int waitMs));
 
+// Windows: called by the handler once the report is written, before the process ends (the host
+// starts a fresh copy of the program there). Must only use what was prepared before the crash; the
+// text it gives back (may be null) is the report's "Restart:" line. May be set before install.
+void setCrashAfterReport(const char *(*after)());
+
 // The report folder given at install (empty before).
 std::string crashReportFolder();
 
