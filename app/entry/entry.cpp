@@ -229,9 +229,19 @@ void noteCrashReports(const QString &folder)
     seenFile.close();
     QStringList now;
     for (const QString &name : reports) {
-        if (!seen.contains(name))
-            DiagLog::line(QtWarningMsg, QStringLiteral("KDS: found the report of an earlier crash: %1")
-                                            .arg(QDir::toNativeSeparators(dir.filePath(name))));
+        if (!seen.contains(name)) {
+            // What the crashed copy did after it (Windows: whether it started a fresh copy).
+            QString after;
+            QFile report(dir.filePath(name));
+            if (report.open(QIODevice::ReadOnly)) {
+                const QString text = QString::fromUtf8(report.read(64 * 1024));
+                const qsizetype at = text.indexOf(QLatin1String("\nRestart: "));
+                if (at >= 0)
+                    after = QStringLiteral("; restart: ") + text.mid(at + 10, text.indexOf(u'\n', at + 1) - at - 10).left(200);
+            }
+            DiagLog::line(QtWarningMsg, QStringLiteral("KDS: found the report of an earlier crash: %1%2")
+                                            .arg(QDir::toNativeSeparators(dir.filePath(name)), after));
+        }
         now.append(name);
     }
     for (qsizetype i = 0; i + keptCrashReports < now.size(); ++i)

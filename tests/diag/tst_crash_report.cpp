@@ -97,6 +97,26 @@ private slots:
         QVERIFY2(!third.err.contains("earlier crash"), third.err.constData());
     }
 
+    // A report that names a restart after the crash (Windows writes it): the next start logs it.
+    void noticeNamesTheRestart()
+    {
+        ProgramRun program;
+        program.withScreen();
+        QVERIFY(QDir().mkpath(program.logFolder()));
+        const QString path = program.logFolder() + QStringLiteral("/crash-20270103-081000-42.txt");
+        QFile report(path);
+        QVERIFY(report.open(QIODevice::WriteOnly));
+        report.write("Crash report\nProgram: vemba_kds 0.1.0+17\nStack of the faulting thread:\n#00 0x1\n"
+                     "Restart: none, the program crashed again within 60 s of its restart after a crash\n"
+                     "End of report\n");
+        report.close();
+        const ProgramRun::Result next = program.run({QStringLiteral("--self-test")});
+        QCOMPARE(next.code, 0);
+        const QByteArray notice = "KDS: found the report of an earlier crash: " + path.toUtf8()
+                                  + "; restart: none, the program crashed again within 60 s of its restart after a crash\n";
+        QVERIFY2(next.err.contains(notice), next.err.constData());
+    }
+
     // Killed outright right after a line: the line is in the file.
     void killedProgramKeepsItsLastLines()
     {
