@@ -305,7 +305,7 @@ for dpi in 96 144; do
   expected="$origin_px,$origin_px $((1280 * dpi / 96))x$((720 * dpi / 96))"
   [ "$outer" = "$expected" ] || fail "at $dpi dpi the window is at $outer, not $expected"
   echo "at $dpi dpi: window at $outer"
-  wait $placed || fail "the program at $dpi dpi did not end cleanly"
+  wait $placed || { cat "$scratch/placed.log"; fail "the program at $dpi dpi did not end cleanly"; }
 done
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 "$wineserver" -w
