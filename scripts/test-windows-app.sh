@@ -12,7 +12,8 @@
 #      software renderer at once, keeps it in its settings and shows the station;
 #      start to the first frame of the station screen, timed (three runs, printed, not asserted);
 #   4. a second copy started while the first runs leaves at once (the display's picture with the
-#      first one on it: windows-screen.png in the build folder);
+#      first one on it: windows-screen.png in the build folder); one started as after a crash waits
+#      for the first to end and runs;
 #   5. the window's place and size at 96 and 144 dpi;
 #   6. the branch edge server over HTTPS and WSS through Schannel: a program bound where the edge is
 #      announced with its certificate's pin moves to it; with a wrong pin it never talks to it.
@@ -279,6 +280,29 @@ echo "second copy left in $took ms; the first runs on"
 status=0
 wait $first || status=$?
 [ $status -eq 0 ] || { cat "$scratch/first.log"; fail "first copy's exit $status"; }
+
+# A copy started by the crash handler (its marker set) while the crashed one still holds the mutex
+# waits for it to end, then runs.
+printf 'wait stationScreen 60\npause 4\nquit\n' >"$scratch/ending.txt"
+# shellcheck disable=SC2086
+(cd "$app" && timeout 120 "$wine" ./vemba_kds.exe $links --drive "Z:$scratch/ending.txt") >"$scratch/ending.log" 2>&1 &
+first=$!
+for _ in $(seq 600); do
+  grep -q "KDS: drive pause" "$scratch/ending.log" && break
+  kill -0 $first 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "KDS: drive pause" "$scratch/ending.log" || { cat "$scratch/ending.log"; fail "copy to be replaced"; }
+status=0
+# shellcheck disable=SC2086
+(cd "$app" && KDS_CRASH_RESTARTS=1 timeout 60 "$wine" ./vemba_kds.exe $links --report-frames --exit-on-frame station) \
+  >"$scratch/fresh.log" 2>&1 || status=$?
+kill -0 $first 2>/dev/null && fail "the fresh copy ran beside the first one"
+grep -q "KDS: started again after a crash" "$scratch/fresh.log" && ! grep -q "crashed copy did not end" "$scratch/fresh.log" &&
+  grep -q "KDS: first frame station" "$scratch/fresh.log" &&
+  [ $status -eq 0 ] || { cat "$scratch/fresh.log"; fail "the copy started after a crash did not take over (exit $status)"; }
+wait $first || true
+echo "a copy started after a crash waited for the first one to end and took over"
 
 echo "== placement for the monitor's DPI"
 # Wine takes the DPI from the registry when a program starts. Without a window manager Wine's X
