@@ -4,10 +4,12 @@
 // LOCALAPPDATA under one temporary folder, no display unless the test gives one.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 struct ProgramRun
 {
@@ -34,6 +36,37 @@ struct ProgramRun
     QString logFolder() const { return env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/Vemba/logs"); }
     QString settingsFile() const { return env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Vemba/kds.conf"); }
     void withScreen() { env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")); }
+
+    // Runs with its output merged while this test's event loop goes on (the local servers the
+    // program talks to run in it), at most `ms`, then ends it; whether it ended by itself with
+    // exit code 0, and what it printed.
+    struct Driven
+    {
+        bool clean = false;
+        QByteArray output;
+    };
+    Driven drive(const QStringList &arguments, int ms)
+    {
+        QProcess kds;
+        kds.setProcessEnvironment(env);
+        kds.setProcessChannelMode(QProcess::MergedChannels);
+        kds.start(program(), arguments);
+        Driven driven;
+        if (!kds.waitForStarted())
+            return driven;
+        QElapsedTimer clock;
+        clock.start();
+        while (kds.state() != QProcess::NotRunning && clock.elapsed() < ms)
+            QTest::qWait(50);
+        driven.output = kds.readAll();
+        if (kds.state() != QProcess::NotRunning) {
+            kds.kill();
+            kds.waitForFinished();
+            return driven;
+        }
+        driven.clean = kds.exitStatus() == QProcess::NormalExit && kds.exitCode() == 0;
+        return driven;
+    }
 
     // Runs to its end (at most `ms`); the exit code, or -1 when it crashed or did not end.
     struct Result

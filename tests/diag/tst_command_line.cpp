@@ -6,7 +6,6 @@
 #include "devserver/dev_server.h"
 #include "kit/update/app_info.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -86,24 +85,12 @@ private slots:
                          .toUtf8());
         script.close();
 
-        QProcess kds;
-        kds.setProcessEnvironment(program.env);
-        kds.setProcessChannelMode(QProcess::MergedChannels);
-        kds.start(ProgramRun::program(),
-                  {QStringLiteral("--directory"), directory.base(), QStringLiteral("--probe"),
-                   directory.origin().toString() + QStringLiteral("/generate_204"), QStringLiteral("--server"), chosen.base(),
-                   QStringLiteral("--drive"), script.fileName()});
-        QVERIFY(kds.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        while (kds.state() != QProcess::NotRunning && clock.elapsed() < 150000)
-            QTest::qWait(50);
-        const QByteArray output = kds.readAll();
-        if (kds.state() != QProcess::NotRunning) {
-            kds.kill();
-            kds.waitForFinished();
-        }
-        QVERIFY2(kds.exitStatus() == QProcess::NormalExit && kds.exitCode() == 0, output.constData());
+        const ProgramRun::Driven run = program.drive({QStringLiteral("--directory"), directory.base(), QStringLiteral("--probe"),
+                                           directory.origin().toString() + QStringLiteral("/generate_204"),
+                                           QStringLiteral("--server"), chosen.base(), QStringLiteral("--drive"),
+                                           script.fileName()}, 150000);
+        const QByteArray &output = run.output;
+        QVERIFY2(run.clean, output.constData());
         const auto signIns = [](devserver::DevServer &server) {
             int count = 0;
             for (const auto &request : server.front().log().recorded())

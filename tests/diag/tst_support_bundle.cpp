@@ -197,21 +197,9 @@ private slots:
                                       QStringLiteral("quit")}
                               .join(u'\n')
                               .toUtf8());
-        QProcess kds;
-        kds.setProcessEnvironment(program.env);
-        kds.setProcessChannelMode(QProcess::MergedChannels);
-        kds.start(ProgramRun::program(), {QStringLiteral("--drive"), script});
-        QVERIFY(kds.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        while (kds.state() != QProcess::NotRunning && clock.elapsed() < 120000)
-            QTest::qWait(50);
-        const QByteArray output = kds.readAll();
-        if (kds.state() != QProcess::NotRunning) {
-            kds.kill();
-            kds.waitForFinished();
-        }
-        QVERIFY2(kds.exitStatus() == QProcess::NormalExit && kds.exitCode() == 0, output.constData());
+        const ProgramRun::Driven run = program.drive({QStringLiteral("--drive"), script}, 120000);
+        const QByteArray &output = run.output;
+        QVERIFY2(run.clean, output.constData());
         const QString documents = program.env.value(QStringLiteral("HOME")) + QStringLiteral("/Documents");
         const QStringList made = QDir(documents).entryList({QStringLiteral("vemba-kds-support-*.zip")}, QDir::Files);
         QCOMPARE(made.size(), 1);

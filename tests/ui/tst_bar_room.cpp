@@ -3,9 +3,7 @@
 // control of the screen's top bar or header lies under them.
 #include "ui_fixture.h"
 
-#include "kit/update/update_installer.h"
 
-#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -108,23 +106,9 @@ private slots:
 
         // Both bars come while the screen is up: the local server is a test server and offers a
         // newer release.
-        f.server->network().release().settings.makeNewer();
-        KelmarUpdateServices services = kdsUpdateServices(c);
-        services.serverAddress = [&f]() -> std::optional<QString> { return f.server->base(); };
-        const QString manifest = f.server->origin().toString() + u"/manifest.json"_s;
-        services.read = [manifest](const QString &key) -> std::optional<QString> {
-            if (key == KelmarUpdate::manifestUrlKey)
-                return manifest;
-            return std::nullopt;
-        };
-        QTemporaryDir folder;
-        // A way to start installers of its own: the Linux program offers none of the release's.
-        services.installer = std::make_shared<const WindowsUpdateInstaller>(
-            folder.path(), folder.path(), [](const QString &, const QStringList &, const QString &) { return true; });
-        f.ui->screen().setUpdate(nullptr);
-        f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
-        f.ui->screen().setUpdate(f.update.get());
-        waitForTask(f.update->check());
+        f.offerNewerRelease(c, [&f](KelmarUpdateServices &services) {
+            services.serverAddress = [&f]() -> std::optional<QString> { return f.server->base(); };
+        });
         QCOMPARE(f.update->state(), KelmarUpdate::Ready);
         QVERIFY(f.waitFor(u"testServerBar"_s));
         QVERIFY(f.waitFor(u"updateBar"_s));

@@ -11,14 +11,12 @@
 #include "kit/controls/kelmar_style.h"
 #include "kit/theme/network_theme.h"
 #include "kit/theme/theme_choice.h"
-#include "kit/update/update_installer.h"
 #include "app/ui/core/kds_format.h"
 #include "app/ui/core/kds_theme.h"
 #include "app/voice/kds_voice.h"
 #include "app/voice/voice_settings.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 namespace {
@@ -1069,22 +1067,7 @@ private slots:
         QTRY_VERIFY(c.device().has_value());
         QVERIFY(f.waitFor(QStringLiteral("deviceMenu")));
         QVERIFY(!f.isShown(QStringLiteral("updateBar")));
-        f.server->network().release().settings.makeNewer();
-        KelmarUpdateServices services = kdsUpdateServices(c);
-        const QString manifest = f.server->origin().toString() + QStringLiteral("/manifest.json");
-        services.read = [manifest](const QString &key) -> std::optional<QString> {
-            if (key == KelmarUpdate::manifestUrlKey)
-                return manifest;
-            return std::nullopt;
-        };
-        QTemporaryDir folder;
-        // A way to start installers of its own: the Linux program offers none of the release's.
-        services.installer = std::make_shared<const WindowsUpdateInstaller>(
-            folder.path(), folder.path(), [](const QString &, const QStringList &, const QString &) { return true; });
-        f.ui->screen().setUpdate(nullptr);
-        f.update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
-        f.ui->screen().setUpdate(f.update.get());
-        waitForTask(f.update->check());
+        f.offerNewerRelease(c);
         QCOMPARE(f.update->state(), KelmarUpdate::Ready);
         QVERIFY(f.waitFor(QStringLiteral("updateBar")));
         QCOMPARE(f.text(QStringLiteral("updateBarText")), QStringLiteral("Есть обновление"));

@@ -14,9 +14,11 @@
 #include "app/entry/update_services.h"
 #include "kit/theme/kelmar_look.h"
 #include "kit/theme/network_theme_controller.h"
+#include "kit/update/update_installer.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -26,6 +28,8 @@ struct UiFixture : ServerFixture
     std::unique_ptr<KdsUi> ui;
     // The update checker the screens read, not started: tests run its checks themselves.
     std::unique_ptr<KelmarUpdate> update;
+    // Where that checker keeps a downloaded release.
+    QTemporaryDir updateFolder;
     // The network theme (restored from the settings store, never fetched unless a test asks) and
     // the look the interface follows.
     std::unique_ptr<NetworkThemeController> networkTheme;
@@ -66,6 +70,30 @@ struct UiFixture : ServerFixture
                 break;
         }
         KdsControllerTestSeam::stopLoops(*controller);
+    }
+
+    // The local server offers a newer release, read through its own manifest and kept with a way
+    // to start installers (the Linux program offers none of the release's itself); the screens
+    // read the checker made for it, which has checked once. `adjust` changes what it may ask.
+    void offerNewerRelease(KdsController &c, const std::function<void(KelmarUpdateServices &)> &adjust = {})
+    {
+        server->network().release().settings.makeNewer();
+        KelmarUpdateServices services = kdsUpdateServices(c);
+        const QString manifest = server->origin().toString() + QStringLiteral("/manifest.json");
+        services.read = [manifest](const QString &key) -> std::optional<QString> {
+            if (key == KelmarUpdate::manifestUrlKey)
+                return manifest;
+            return std::nullopt;
+        };
+        services.installer = std::make_shared<const WindowsUpdateInstaller>(
+            updateFolder.path(), updateFolder.path(),
+            [](const QString &, const QStringList &, const QString &) { return true; });
+        if (adjust)
+            adjust(services);
+        ui->screen().setUpdate(nullptr);
+        update = std::make_unique<KelmarUpdate>(KelmarAppInfo::load(), services);
+        ui->screen().setUpdate(update.get());
+        waitForTask(update->check());
     }
 
     // Builds the controller and the interface, shows the window at the size and starts.
