@@ -84,6 +84,8 @@ private slots:
     void nobodyOnLineFailsBeforeAnything();
     void repeatedPressesJoined();
     void acceptedTapKeepsShowingWhenRefreshFails();
+    void tappedDishNeverShowsOldStatus_data();
+    void tappedDishNeverShowsOldStatus();
     void unwritableStoreKeepsQueueInMemory();
     void cancelledDismissal();
 };
@@ -371,6 +373,108 @@ void TestControllerTaps::acceptedTapKeepsShowingWhenRefreshFails()
     waitForTask(c.refresh());
     QCOMPARE(s.shown(c)->items.first().status, QStringLiteral("COOKING"));
     QCOMPARE(s.server->appliedEvents(s.device.id).size(), 1);
+}
+
+void TestControllerTaps::tappedDishNeverShowsOldStatus_data()
+{
+    // A script of steps on dish 0 and 1: "fetch~" starts a refresh whose answer (read at once)
+    // comes 400 ms late, "tap N" taps dish N and waits for it, "tap~ N" taps it with the answer
+    // (applied at once) 250 ms late without waiting, "undo" and "undo~" the same for undo. Then
+    // everything started ends, and two refreshes read the server again. `trail` is every status
+    // each dish showed, in order; nothing else (an old status again) may show in between.
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("trail0");
+    QTest::addColumn<QStringList>("trail1");
+    const QString w = QStringLiteral("WAITING");
+    const QString k = QStringLiteral("COOKING");
+    const QString r = QStringLiteral("READY");
+    QTest::newRow("tap while a refresh is on its way") << QStringList{"fetch~", "tap 0"} << QStringList{w, k} << QStringList{w};
+    QTest::newRow("tap answered after a refresh started before it")
+        << QStringList{"fetch~", "tap~ 0"} << QStringList{w, k} << QStringList{w};
+    QTest::newRow("refresh started while the tap is on its way")
+        << QStringList{"tap~ 0", "fetch~"} << QStringList{w, k} << QStringList{w};
+    QTest::newRow("undo of a start beside an older refresh")
+        << QStringList{"tap 0", "fetch~", "undo"} << QStringList{w, k, w} << QStringList{w};
+    QTest::newRow("undo of a ready beside an older refresh")
+        << QStringList{"tap 0", "tap 0", "fetch~", "undo"} << QStringList{w, k, r, k} << QStringList{w};
+    QTest::newRow("slow undo beside an older refresh")
+        << QStringList{"tap 0", "fetch~", "undo~"} << QStringList{w, k, w} << QStringList{w};
+    QTest::newRow("undo of a tap still on its way")
+        << QStringList{"tap~ 0", "undo", "fetch~"} << QStringList{w, k, w} << QStringList{w};
+    QTest::newRow("undo of a later tap keeps the earlier one")
+        << QStringList{"fetch~", "tap 0", "tap 1", "undo"} << QStringList{w, k} << QStringList{w, k, w};
+    QTest::newRow("undo of a later tap on its way keeps the earlier one")
+        << QStringList{"tap~ 0", "fetch~", "tap~ 1", "undo~"} << QStringList{w, k} << QStringList{w, k, w};
+    QTest::newRow("tap after an undo beside an older refresh")
+        << QStringList{"tap 0", "fetch~", "undo", "tap 0"} << QStringList{w, k, w, k} << QStringList{w};
+}
+
+void TestControllerTaps::tappedDishNeverShowsOldStatus()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, trail0);
+    QFETCH(QStringList, trail1);
+    Station s;
+    KdsController &c = s.run();
+    QList<QStringList> seen(2);
+    const auto look = [&] {
+        const KitchenTask *task = s.shown(c);
+        if (!task)
+            return;
+        for (int i = 0; i < 2; ++i)
+            if (seen[i].isEmpty() || seen[i].last() != task->items.at(i).status)
+                seen[i].append(task->items.at(i).status);
+    };
+    look();
+    connect(&c, &KdsController::changed, this, look);
+    const auto late = [&](const QByteArray &method, const QString &path, int ms) {
+        FaultRule rule;
+        rule.action = FaultRule::Action::delay;
+        rule.method = method;
+        rule.path = path;
+        rule.delayMs = ms;
+        rule.times = 1;
+        s.server->faults().addRule(rule);
+    };
+    std::vector<QCoro::Task<void>> running;
+    for (const QString &step : std::as_const(script)) {
+        const QStringList words = step.split(u' ');
+        const QString op = words.first();
+        if (op == u"fetch~") {
+            late("GET", QStringLiteral("/tasks$"), 400);
+            running.push_back(c.refresh());
+        } else if (op == u"tap" || op == u"tap~") {
+            const int dish = words.at(1).toInt();
+            if (op == u"tap~")
+                late("POST", QStringLiteral("/(start|ready|undo)$"), 250);
+            auto tap = c.markDish(*s.shown(c), s.shown(c)->items.at(dish));
+            if (op == u"tap")
+                waitForTask(std::move(tap));
+            else
+                running.push_back(std::move(tap));
+        } else if (op == u"undo" || op == u"undo~") {
+            if (op == u"undo~")
+                late("POST", QStringLiteral("/undo$"), 250);
+            auto undo = c.undoLastTap();
+            if (op == u"undo")
+                waitForTask(std::move(undo));
+            else
+                running.push_back(std::move(undo));
+        } else {
+            QFAIL(qPrintable(step));
+        }
+        look();
+    }
+    for (auto &task : running)
+        waitForTask(std::move(task));
+    waitForTask(c.refresh());
+    waitForTask(c.refresh());
+    look();
+    QVERIFY(c.pending().isEmpty());
+    QCOMPARE(seen[0], trail0);
+    QCOMPARE(seen[1], trail1);
+    QCOMPARE(s.serverDish(0), trail0.last());
+    QCOMPARE(s.serverDish(1), trail1.last());
 }
 
 void TestControllerTaps::unwritableStoreKeepsQueueInMemory()
