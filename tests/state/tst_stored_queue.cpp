@@ -8,6 +8,7 @@
 #include "app/state/secure_store.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -126,9 +127,21 @@ void TestStoredQueue::fullDiskTapIsNotShownAsKept()
     // protected store. Mounting one needs the right to; without it there is nothing to test here.
     const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/keyrings");
     QVERIFY(QDir().mkpath(folder));
+    // The keyrings already there go onto the small file system too: a Secret Service that looks
+    // again finds its collection as it was, only the disk is full.
+    QHash<QString, QByteArray> keyrings;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile in(file.filePath());
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        keyrings.insert(file.fileName(), in.readAll());
+    }
     if (::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0)
         QSKIP("cannot mount a small file system here");
     const auto unmount = qScopeGuard([&] { ::umount2(folder.toLocal8Bit().constData(), MNT_DETACH); });
+    for (auto it = keyrings.cbegin(); it != keyrings.cend(); ++it) {
+        QFile out(folder + u'/' + it.key());
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(it.value()) == it.value().size());
+    }
     QFile filler(folder + QStringLiteral("/filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly));
     const QByteArray block(1024, 'x');

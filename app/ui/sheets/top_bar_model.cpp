@@ -24,8 +24,11 @@ TopBarModel::TopBarModel(QObject *parent)
 {
     m_clock.setInterval(15'000);
     connect(&m_clock, &QTimer::timeout, this, &TopBarModel::updateClock);
+    // A coarse timer may fire a little before the window closes, when the button would still be
+    // on: it fires on time, and follow() looks again and waits the rest if any is left.
     m_undoTimer.setSingleShot(true);
-    connect(&m_undoTimer, &QTimer::timeout, this, &TopBarModel::undoChanged);
+    m_undoTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_undoTimer, &QTimer::timeout, this, &TopBarModel::follow);
     m_staleTimer.setSingleShot(true);
     connect(&m_staleTimer, &QTimer::timeout, this, &TopBarModel::follow);
 }
