@@ -17,7 +17,6 @@
 #include "app/voice/voice_settings.h"
 
 #include <QJsonArray>
-#include <QElapsedTimer>
 #include <QLineF>
 #include <QWheelEvent>
 
@@ -63,52 +62,6 @@ KdsController &openBarMenu(UiFixture &f)
     if (!f.tap(QStringLiteral("deviceMenu")))
         qWarning("the screen menu button is not shown");
     return c;
-}
-
-// A finger's swipe across the window: pressed at `from`, moved by `by` in `steps` steps `stepMs`
-// apart, and let go where it stands (at speed, unless `holdMs` keeps it still first).
-void swipe(QQuickWindow *window, QPoint from, QPoint by, int steps, int stepMs, int holdMs = 0)
-{
-    static QPointingDevice *touchScreen = QTest::createTouchDevice();
-    QTest::touchEvent(window, touchScreen).press(0, from, window);
-    QPoint at = from;
-    for (int step = 1; step <= steps; ++step) {
-        QTest::qWait(stepMs);
-        at = from + by * step / steps;
-        QTest::touchEvent(window, touchScreen).move(0, at, window);
-    }
-    if (holdMs > 0) {
-        QTest::qWait(holdMs);
-        QTest::touchEvent(window, touchScreen).move(0, at, window);
-    }
-    QTest::touchEvent(window, touchScreen).release(0, at, window);
-}
-
-// A finger's tap at a point of the window.
-void touchTap(QQuickWindow *window, QPoint at)
-{
-    static QPointingDevice *touchScreen = QTest::createTouchDevice();
-    QTest::touchEvent(window, touchScreen).press(0, at, window);
-    QTest::qWait(80);
-    QTest::touchEvent(window, touchScreen).release(0, at, window);
-}
-
-// Waits until the flickable's content has stood still for a few frames (a cook sees it at rest).
-bool comesToRest(QQuickItem *flickable, const char *position)
-{
-    double last = flickable->property(position).toDouble();
-    int still = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
-        QTest::qWait(16);
-        const double now = flickable->property(position).toDouble();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        if (still >= 3)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -1241,8 +1194,8 @@ private slots:
 
         // The swipe goes leftwards over the middle of the row, starting on a dish.
         const QPoint from = row->mapToScene(QPointF(row->width() * 0.75, row->height() * 0.25)).toPoint();
-        swipe(f.window(), from, QPoint(-distance, 0), steps, stepMs, holdMs);
-        QVERIFY(comesToRest(row, "contentX"));
+        f.swipe(from, QPoint(-distance, 0), steps, stepMs, holdMs);
+        QVERIFY(f.comesToRest(row, "contentX"));
         const double endX = row->property("contentWidth").toDouble() - row->width()
                             + row->property("originX").toDouble() + row->property("rightMargin").toDouble();
         const double x = row->property("contentX").toDouble();
@@ -1275,7 +1228,7 @@ private slots:
         QCOMPARE(f.text(chip), QStringLiteral("Ждёт"));
         // Standing still, the row is no longer moving: a press now is a tap, not the stop of a movement.
         QVERIFY(!row->property("moving").toBool());
-        touchTap(f.window(), centre);
+        f.touchTap(centre);
         QTRY_COMPARE_WITH_TIMEOUT(f.text(chip), QStringLiteral("Готовится"), 1000);
         QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 1);
     }
