@@ -11,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLineF>
 
 namespace {
 
@@ -156,6 +157,70 @@ private slots:
         QVERIFY(f.waitFor(QStringLiteral("assemblyEmpty")));
         QCOMPARE(f.text(QStringLiteral("assemblyEmpty")), QStringLiteral("Заказов на сборке нет"));
         QCOMPARE(requests(*f.server, "POST", QStringLiteral("/ready-for-pickup")), 1);
+    }
+
+    // An assembler swipes the row of orders and, as soon as it stands still, taps a line: the
+    // tick is taken at once, whether the row came to rest at its end or mid-way after a flick.
+    void tapAfterSwipe_data()
+    {
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("flicked to the end") << 8 << 600 << 8 << true;
+        QTest::newRow("flicked mid-way") << 24 << 360 << 16 << false;
+    }
+
+    void tapAfterSwipe()
+    {
+        QFETCH(int, orders);
+        QFETCH(int, distance);
+        QFETCH(int, stepMs);
+        QFETCH(bool, atEnd);
+        UiFixture f;
+        QList<devserver::SeededOrder> seeded;
+        for (int i = 0; i < orders; ++i) {
+            seeded.append(seedAssemblyOrder(*f.server));
+            finishStations(*f.server, seeded.last());
+        }
+        KdsController &c = openAssembly(f, seeded.first().orderId);
+        QTRY_COMPARE(int(c.assembly().size()), orders);
+        QQuickItem *row = f.item(QStringLiteral("assemblyRow"));
+        QVERIFY(row);
+        QTRY_VERIFY(row->property("contentWidth").toDouble() > 1.5 * row->width());
+        f.settle();
+
+        const QPoint from = row->mapToScene(QPointF(row->width() * 0.75, row->height() * 0.3)).toPoint();
+        f.swipe(from, QPoint(-distance, 0), atEnd ? 8 : 6, stepMs);
+        QVERIFY(f.comesToRest(row, "contentX"));
+        const double endX = row->property("contentWidth").toDouble() - row->width()
+                            + row->property("originX").toDouble() + row->property("rightMargin").toDouble();
+        const double x = row->property("contentX").toDouble();
+        QVERIFY2(x > 0, "the row must have moved");
+        QVERIFY2(atEnd == qFuzzyCompare(1 + x, 1 + endX), qPrintable(QStringLiteral("%1 of %2").arg(x).arg(endX)));
+
+        // The first line of an order wholly in view, nearest to where the swipe began.
+        QString orderId;
+        QPoint centre;
+        double nearest = 1e9;
+        const QRectF rowArea = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        for (const auto &order : seeded) {
+            QQuickItem *line = f.item(QStringLiteral("check-") + order.assemblyItemIds.first());
+            if (!line || !line->isVisible())
+                continue;
+            const QRectF area = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+            const double distanceToStart = QLineF(area.center(), from).length();
+            if (rowArea.contains(area) && distanceToStart < nearest) {
+                nearest = distanceToStart;
+                orderId = order.orderId;
+                centre = area.center().toPoint();
+            }
+        }
+        QVERIFY(!orderId.isEmpty());
+        QVERIFY(!row->property("moving").toBool());
+        f.touchTap(centre);
+        QTRY_COMPARE_WITH_TIMEOUT(requests(*f.server, "POST", QStringLiteral("/check")), 1, 2000);
+        QTRY_VERIFY(shownOrder(c, orderId) && shownOrder(c, orderId)->items.at(0).checked);
     }
 
     // The assembly point run by the keys of the key map alone: an order by its place, the next

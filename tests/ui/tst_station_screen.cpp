@@ -17,6 +17,7 @@
 #include "app/voice/voice_settings.h"
 
 #include <QJsonArray>
+#include <QLineF>
 #include <QWheelEvent>
 
 namespace {
@@ -1151,6 +1152,85 @@ private slots:
         const double now = row->property("contentX").toDouble();
         QTest::keyClick(f.window(), Qt::Key_Right, Qt::ControlModifier);
         QTRY_COMPARE(row->property("contentX").toDouble(), now + 50);
+    }
+
+
+    // A cook swipes the row of cards and, as soon as it stands still, taps a dish: the tap is
+    // taken at once (the chip changes and the start reaches the server), whether the row came to
+    // rest at its end, mid-way after a flick, or where the finger held it before letting go.
+    void tapAfterSwipe_data()
+    {
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("atEnd");
+        QTest::addColumn<int>("distance");
+        QTest::newRow("flicked to the end") << 12 << 8 << 8 << 0 << true << 600;
+        QTest::newRow("flicked mid-way") << 30 << 6 << 16 << 0 << false << 360;
+        QTest::newRow("held mid-way") << 30 << 6 << 16 << 300 << false << 360;
+    }
+
+    void tapAfterSwipe()
+    {
+        QFETCH(int, orders);
+        QFETCH(int, steps);
+        QFETCH(int, stepMs);
+        QFETCH(int, holdMs);
+        QFETCH(bool, atEnd);
+        QFETCH(int, distance);
+        UiFixture f;
+        const QString hot = f.server->demo().hotStationId;
+        QList<devserver::SeededOrder> seeded;
+        for (int i = 0; i < orders; ++i)
+            seeded.append(f.server->addOrder(orderOf(*f.server, {QStringLiteral("Плов")})));
+        f.pair(f.server->bindStation(hot));
+        KdsController &c = f.open({1280, 720});
+        QTRY_COMPARE(c.queue().active.size(), orders);
+        QQuickItem *row = f.item(QStringLiteral("cardRow"));
+        QVERIFY(row);
+        QTRY_VERIFY(row->property("contentWidth").toDouble() > 1.5 * row->width());
+        f.settle();
+
+        // The swipe goes leftwards over the middle of the row, starting on a dish.
+        const QPoint from = row->mapToScene(QPointF(row->width() * 0.75, row->height() * 0.25)).toPoint();
+        f.swipe(from, QPoint(-distance, 0), steps, stepMs, holdMs);
+        QVERIFY(f.comesToRest(row, "contentX"));
+        const double endX = row->property("contentWidth").toDouble() - row->width()
+                            + row->property("originX").toDouble() + row->property("rightMargin").toDouble();
+        const double x = row->property("contentX").toDouble();
+        QVERIFY2(row->property("contentX").toDouble() > 0, "the row must have moved");
+        QVERIFY2(atEnd == qFuzzyCompare(1 + x, 1 + endX), qPrintable(QStringLiteral("%1 of %2").arg(x).arg(endX)));
+
+        // The dish of a card wholly in view, nearest to where the swipe began.
+        QString dish;
+        QString chip;
+        QPoint centre;
+        double nearest = 1e9;
+        const QRectF rowArea = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        for (const auto &order : seeded) {
+            const QString key = order.taskOfStation.value(hot) + u'-' + order.orderItemIds.first() + QStringLiteral(":0");
+            QQuickItem *item = f.item(QStringLiteral("dish-") + key);
+            if (!item || !item->isVisible())
+                continue;
+            const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!rowArea.contains(area))
+                continue;
+            const double distance = QLineF(area.center(), from).length();
+            if (distance < nearest) {
+                nearest = distance;
+                dish = QStringLiteral("dish-") + key;
+                chip = QStringLiteral("chip-") + key;
+                centre = area.center().toPoint();
+            }
+        }
+        QVERIFY(!dish.isEmpty());
+        QCOMPARE(f.text(chip), QStringLiteral("Ждёт"));
+        // Standing still, the row is no longer moving: a press now is a tap, not the stop of a movement.
+        QVERIFY(!row->property("moving").toBool());
+        f.touchTap(centre);
+        QTRY_COMPARE_WITH_TIMEOUT(f.text(chip), QStringLiteral("Готовится"), 1000);
+        QTRY_COMPARE(posts(*f.server, QStringLiteral("/start")), 1);
     }
 
     void keyboard()

@@ -16,6 +16,7 @@
 #include "kit/theme/network_theme_controller.h"
 #include "kit/update/update_installer.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -214,6 +215,57 @@ struct UiFixture : ServerFixture
         }
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         return true;
+    }
+
+    // A finger's swipe across the window: pressed at `from`, moved by `by` in `steps` steps
+    // `stepMs` apart, and let go where it stands (at speed, unless `holdMs` keeps it still first).
+    void swipe(QPoint from, QPoint by, int steps, int stepMs, int holdMs = 0)
+    {
+        QTest::touchEvent(window(), touchScreen()).press(0, from, window());
+        QPoint at = from;
+        for (int step = 1; step <= steps; ++step) {
+            QTest::qWait(stepMs);
+            at = from + by * step / steps;
+            QTest::touchEvent(window(), touchScreen()).move(0, at, window());
+        }
+        if (holdMs > 0) {
+            QTest::qWait(holdMs);
+            QTest::touchEvent(window(), touchScreen()).move(0, at, window());
+        }
+        QTest::touchEvent(window(), touchScreen()).release(0, at, window());
+    }
+
+    // A finger's tap at a point of the window.
+    void touchTap(QPoint at)
+    {
+        QTest::touchEvent(window(), touchScreen()).press(0, at, window());
+        QTest::qWait(80);
+        QTest::touchEvent(window(), touchScreen()).release(0, at, window());
+    }
+
+    // Waits until the flickable's content has stood still for a few frames, as a cook sees it at
+    // rest; `position` is "contentX" or "contentY".
+    bool comesToRest(QQuickItem *flickable, const char *position)
+    {
+        double last = flickable->property(position).toDouble();
+        int still = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 5000) {
+            QTest::qWait(16);
+            const double now = flickable->property(position).toDouble();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            if (still >= 3)
+                return true;
+        }
+        return false;
+    }
+
+    static QPointingDevice *touchScreen()
+    {
+        static QPointingDevice *device = QTest::createTouchDevice();
+        return device;
     }
 
     // Waits until the item is shown (or gone with `shownWanted` false).
