@@ -122,23 +122,14 @@ QList<FocusCard> AssemblyModel::focusCards() const
     return cards;
 }
 
-namespace {
-
-QVariantMap targetMap(const FocusTarget &target)
-{
-    return {{QStringLiteral("row"), target.row}, {QStringLiteral("key"), target.key}};
-}
-
-} // namespace
-
 QVariantMap AssemblyModel::focusAfter(const QString &card, const QString &control) const
 {
-    return targetMap(focusSuccessor(m_focusBefore, focusCards(), card, control));
+    return focusSuccessor(m_focusBefore, focusCards(), card, control).toMap();
 }
 
 QVariantMap AssemblyModel::focusOf(int row) const
 {
-    return targetMap(firstControlOf(focusCards(), row));
+    return firstControlOf(focusCards(), row).toMap();
 }
 
 QVariantMap AssemblyModel::keyAction(int action, int place, const QString &focusedCard, const QString &focusedControl,
@@ -154,12 +145,7 @@ QVariantMap AssemblyModel::keyAction(int action, int place, const QString &focus
             focusedRow = row;
     const ShownCards shown = shownCards(contentX, viewWidth, cardWidth, spacing, rows);
     const KeyStep step = keyStep(meaning, focusedRow, rows, shown.first, shown.count);
-    const auto view = [this](const char *kind, int row) {
-        QVariantMap map = targetMap(firstControlOf(focusCards(), row));
-        map.insert(QStringLiteral("kind"), QLatin1String(kind));
-        map.insert(QStringLiteral("row"), row);
-        return map;
-    };
+    const auto view = [this](const char *kind, int row) { return keyStepView(focusCards(), kind, row); };
     switch (step.kind) {
     case KeyStep::Focus:
         return view("focus", step.row);

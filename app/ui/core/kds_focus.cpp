@@ -194,3 +194,11 @@ ShownCards shownCards(double contentX, double viewWidth, double cardWidth, doubl
         ++count;
     return {first, std::max(count, 1)};
 }
+
+QVariantMap keyStepView(const QList<FocusCard> &cards, const char *kind, int row)
+{
+    QVariantMap map = firstControlOf(cards, row).toMap();
+    map.insert(QStringLiteral("kind"), QLatin1String(kind));
+    map.insert(QStringLiteral("row"), row);
+    return map;
+}

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // The keyboard focus rules of a row of cards (the station's tasks, the assembly point's orders):
 // where the focus goes when its control or card goes, and what a key of the key map does.
@@ -23,6 +24,8 @@ struct FocusTarget
 {
     int row = -1;
     QString key;
+    // As the views read it: {row, key}.
+    QVariantMap toMap() const { return {{QStringLiteral("row"), row}, {QStringLiteral("key"), key}}; }
     bool operator==(const FocusTarget &) const = default;
 };
 
@@ -42,6 +45,10 @@ QList<FocusCard> focusHistory(const QList<FocusCard> &previous, const QList<Focu
 
 // The first control of the card at the row; none outside the row.
 FocusTarget firstControlOf(const QList<FocusCard> &cards, int row);
+
+// What the views do for a key that moves the focus or acts on a card: {kind, row, key} with the
+// first control of the card at the row.
+QVariantMap keyStepView(const QList<FocusCard> &cards, const char *kind, int row);
 
 // What a key of the map does on a row of `rows` cards, `focusedRow` holding the focus (-1 when no
 // card does) and cards `firstShown` to `firstShown + shownCount - 1` on the screen.

@@ -341,29 +341,20 @@ QList<FocusCard> StationModel::focusCards() const
     return cards;
 }
 
-namespace {
-
-QVariantMap targetMap(const FocusTarget &target)
-{
-    return {{QStringLiteral("row"), target.row}, {QStringLiteral("key"), target.key}};
-}
-
-} // namespace
-
 QVariantMap StationModel::focusAfter(const QString &card, const QString &control) const
 {
-    return targetMap(focusSuccessor(m_focusBefore, focusCards(), card, control));
+    return focusSuccessor(m_focusBefore, focusCards(), card, control).toMap();
 }
 
 QVariantMap StationModel::focusNext(const QString &card, const QString &control) const
 {
     const QList<FocusCard> now = focusCards();
-    return targetMap(focusSuccessor(now, now, card, control, FocusLeaves::Done));
+    return focusSuccessor(now, now, card, control, FocusLeaves::Done).toMap();
 }
 
 QVariantMap StationModel::focusOf(int row) const
 {
-    return targetMap(firstControlOf(focusCards(), row));
+    return firstControlOf(focusCards(), row).toMap();
 }
 
 QVariantMap StationModel::keyAction(int action, int place, const QString &focusedCard, double contentX,
@@ -376,12 +367,7 @@ QVariantMap StationModel::keyAction(int action, int place, const QString &focuse
     const ShownCards shown = shownCards(contentX, viewWidth, cardWidth, spacing, rows);
     const KeyStep step = keyStep(meaning, focusedCard.isEmpty() ? -1 : m_cards->indexOfKey(focusedCard), rows,
                                  shown.first, shown.count);
-    const auto view = [this](const char *kind, int row) {
-        QVariantMap map = targetMap(firstControlOf(focusCards(), row));
-        map.insert(QStringLiteral("kind"), QLatin1String(kind));
-        map.insert(QStringLiteral("row"), row);
-        return map;
-    };
+    const auto view = [this](const char *kind, int row) { return keyStepView(focusCards(), kind, row); };
     switch (step.kind) {
     case KeyStep::Focus:
         return view("focus", step.row);
@@ -404,8 +390,8 @@ QVariantMap StationModel::keyAction(int action, int place, const QString &focuse
     case KeyStep::Mode: {
         setMode(m_mode == Orders ? Dishes : Orders);
         // The focus goes to the first card or dish row of the view now shown.
-        QVariantMap map = m_mode == Orders ? targetMap(firstControlOf(focusCards(), 0))
-                                           : targetMap({m_dishRows->rowCount() > 0 ? 0 : -1, m_dishRows->keyAt(0)});
+        QVariantMap map = m_mode == Orders ? firstControlOf(focusCards(), 0).toMap()
+                                           : FocusTarget{m_dishRows->rowCount() > 0 ? 0 : -1, m_dishRows->keyAt(0)}.toMap();
         map.insert(QStringLiteral("kind"), QStringLiteral("focus"));
         return map;
     }
