@@ -87,19 +87,34 @@ bool waitUntil(const std::function<bool()> &condition, int limitMs)
     return true;
 }
 
+// A station of the local server with 60 orders of four dishes, its screen's live channel up and
+// no poll of its own.
+struct LiveStation
+{
+    devserver::DevServer server{devserver::Config::forTests()};
+    devserver::DeviceHandle device;
+    std::unique_ptr<Screen> screen;
+
+    LiveStation()
+    {
+        server.start();
+        const QString station = server.demo().hotStationId;
+        for (int i = 0; i < 60; ++i)
+            server.addOrder(station, {QStringLiteral("Плов"), QStringLiteral("Лагман"), QStringLiteral("Манты"), QStringLiteral("Самса")});
+        device = server.bindStation(station);
+        KdsControllerOptions options;
+        options.pollEvery = 600s;
+        screen = std::make_unique<Screen>(server.base(), device.token, std::nullopt, std::move(options));
+        waitUntil([this] { return screen->controller->live(); }, 5000);
+    }
+};
+
 void latency()
 {
-    devserver::DevServer server(devserver::Config::forTests());
-    server.start();
-    const QString station = server.demo().hotStationId;
-    for (int i = 0; i < 60; ++i)
-        server.addOrder(station, {QStringLiteral("Плов"), QStringLiteral("Лагман"), QStringLiteral("Манты"), QStringLiteral("Самса")});
-    const auto device = server.bindStation(station);
-    KdsControllerOptions options;
-    options.pollEvery = 600s;
-    Screen screen(server.base(), device.token, std::nullopt, std::move(options));
-    KdsController &c = *screen.controller;
-    waitUntil([&] { return c.live(); }, 5000);
+    LiveStation live;
+    devserver::DevServer &server = live.server;
+    const devserver::DeviceHandle &device = live.device;
+    KdsController &c = *live.screen->controller;
 
     // markDish to the notification that shows the new status.
     QList<double> tapToShown;
@@ -153,17 +168,10 @@ void latency()
 
 void events()
 {
-    devserver::DevServer server(devserver::Config::forTests());
-    server.start();
-    const QString station = server.demo().hotStationId;
-    for (int i = 0; i < 60; ++i)
-        server.addOrder(station, {QStringLiteral("Плов"), QStringLiteral("Лагман"), QStringLiteral("Манты"), QStringLiteral("Самса")});
-    const auto device = server.bindStation(station);
-    KdsControllerOptions options;
-    options.pollEvery = 600s;
-    Screen screen(server.base(), device.token, std::nullopt, std::move(options));
-    KdsController &c = *screen.controller;
-    waitUntil([&] { return c.live(); }, 5000);
+    LiveStation live;
+    devserver::DevServer &server = live.server;
+    const devserver::DeviceHandle &device = live.device;
+    KdsController &c = *live.screen->controller;
     QElapsedTimer clock;
 
     // Data reached the screen when a refresh ended: the time of the last good refresh moves.
